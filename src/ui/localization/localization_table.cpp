@@ -11,7 +11,7 @@
 namespace ZelkUiFramework {
 namespace {
 
-// Far above any real sheet (ours is some 60 KB); a larger file is refused rather than read into memory.
+// Far above any real sheet (ours is about 45 KB); a larger file is refused rather than read into memory.
 constexpr std::uintmax_t kMaxSheetBytes = 16u * 1024u * 1024u;
 
 std::string_view TrimSpaces(std::string_view s) {
