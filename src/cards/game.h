@@ -8,14 +8,19 @@
 
 #include "platform/engine/event.h"
 #include "platform/engine/json.h"
+#include "ui/localization/l_keys.h"
 
 namespace ruvo::engine {
 class Random;
 }
 
+namespace ZelkUiFramework {
+class LocalizationTable;
+}
+
 namespace ruvo {
 
-enum class LKeys;
+using ZelkUiFramework::LKeys;
 
 // The cached game configuration of the remote configuration (its full content comes with the backend).
 struct GameConfig {
@@ -95,6 +100,11 @@ class Game {
 
   // The localised text of a key in the current language (English until the UI picks another).
   static std::string GetLocTxt(LKeys key);
+  // The table GetLocTxt reads: the one the UI framework installs, else the sheet under assetDir, loaded on
+  // first use.
+  static void setLocalizationTable(ZelkUiFramework::LocalizationTable* table);
+  static ZelkUiFramework::LocalizationTable& localization();
+  static inline std::string assetDir;  // empty: the build tree's assets/
 
   static GameConfig config();
   static void CacheGameConfig(const GameConfig& config) { gameConfig = config; }
