@@ -1,0 +1,5 @@
+#pragma once
+#include "backend_fixture.h"
+namespace ruvo::backend::testing {
+using BackendApiTest = BackendFixture;
+}
