@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   app.add_option("--step", o.step, "virtual seconds per frame")->check(CLI::Range(0.001, 60.0));
   app.add_option("--forget-shout", o.forgetShoutChance, "chance that the local seat forgets to shout")
       ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--max-turns", o.maxTurns, "turns after which a game that has not ended counts as failed")
+      ->check(CLI::Range(1, 1000000));
   CLI11_PARSE(app, argc, argv);
   o.seats = seats == "all" ? 0 : std::stoi(seats);
 
