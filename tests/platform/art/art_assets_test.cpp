@@ -24,7 +24,8 @@ SpriteCatalogue& Catalogue() {
 }
 
 struct Coverage {
-  double opaque = 0;  // share of pixels with alpha above half
+  double opaque = 0;   // share of pixels with alpha above half
+  double visible = 0;  // share of pixels with alpha above a tenth
   double spread = 0;  // standard deviation of luminance over visible pixels
 };
 
