@@ -26,7 +26,7 @@ SpriteCatalogue& Catalogue() {
 struct Coverage {
   double opaque = 0;   // share of pixels with alpha above half
   double visible = 0;  // share of pixels with alpha above a tenth
-  double spread = 0;  // standard deviation of luminance over visible pixels
+  double spread = 0;   // standard deviation of luminance over visible pixels
 };
 
 double Luma(const uint8_t* p) {
