@@ -94,8 +94,12 @@ RoomSnapshot RoomCore::Snapshot(const Room& room, int32_t localActor) const {
 
 void RoomCore::Create(ClientSession& session, int32_t requestId, CreateRoomOp op) {
   Lock lock(mutex_);
-  auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kCreateRoom, requestId, code)); };
-  if (session.room) return refuse(error::kNotAllowedInState);
+  if (session.room) return session.Send(ErrorResponseFrame(Op::kCreateRoom, requestId, error::kNotAllowedInState));
+  CreateLocked(session, requestId, std::move(op), Op::kCreateRoom);
+}
+
+void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoomOp op, Op replyOp) {
+  auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(replyOp, requestId, code)); };
   if (op.options.maxPlayers > options_.maxPlayersPerRoom) return refuse(error::kInvalidOperation);
   if (op.options.customProperties.size() > options_.maxPropertiesPerTable)
     return refuse(error::kInvalidOperation);
@@ -121,7 +125,7 @@ void RoomCore::Create(ClientSession& session, int32_t requestId, CreateRoomOp op
   room->master = member.actor;
   spdlog::info("room {}: created by player {} ({} seats)", room->name, session.playerId,
                room->options.maxPlayers);
-  Admit(*room, member, session, Op::kCreateRoom, requestId, false);
+  Admit(*room, member, session, replyOp, requestId, false);
 }
 
 void RoomCore::Admit(Room& room, Member& member, ClientSession& session, Op op, int32_t requestId,
@@ -134,7 +138,9 @@ void RoomCore::Admit(Room& room, Member& member, ClientSession& session, Op op, 
   const int32_t previousMaster = room.master;
   if (room.master == 0) room.master = member.actor;
 
-  session.Send(ResponseFrame(op, requestId, error::kOk, Snapshot(room, member.actor)));
+  RoomSnapshot snapshot = Snapshot(room, member.actor);
+  snapshot.rejoined = rejoined;
+  session.Send(ResponseFrame(op, requestId, error::kOk, snapshot));
   for (const auto& call : room.buffer) {
     session.Send(EventFrame(Event::kRpc, RpcEvent{call.sender, call.method, call.args, true}));
   }
@@ -212,6 +218,7 @@ void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinR
       if (matches && (!best || room->sequence < best->sequence)) best = room.get();
     }
   }
+  if (!best && op.createIfNone) return CreateLocked(session, requestId, *op.createIfNone, Op::kJoinRandom);
   if (!best) return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNoMatchFound));
   Member& member = best->members[best->nextActor];
   member.actor = best->nextActor++;

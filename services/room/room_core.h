@@ -84,6 +84,7 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   using RoomPtr = std::shared_ptr<Room>;
   using Lock = std::lock_guard<std::mutex>;
 
+  void CreateLocked(ClientSession& session, int32_t requestId, wire::CreateRoomOp op, wire::Op replyOp);
   Room* FindRoom(const std::string& space, const std::string& name);
   // Snapshot to the joiner, buffered RPCs after it, then the join event to the others.
   void Admit(Room& room, Member& member, ClientSession& session, wire::Op op, int32_t requestId,

@@ -184,14 +184,15 @@ json RoomSnapshot::ToBody() const {
   json list = json::array();
   for (const auto& p : players)
     list.push_back(p.ToBody());
-  return {
-      {"name", name}, {"me", localActor}, {"m", master}, {"opt", options.ToBody()}, {"pl", std::move(list)}};
+  return {{"name", name}, {"me", localActor},      {"m", master},
+          {"opt", options.ToBody()}, {"pl", std::move(list)}, {"re", rejoined}};
 }
 bool RoomSnapshot::FromBody(const json& body, RoomSnapshot* out, std::string* error) {
   Reader r(body, error);
   return r.IsMap() && r.Str("name", &out->name, kMaxNameBytes, true) &&
          r.Int("me", &out->localActor, 1, INT32_MAX, true) && r.Int("m", &out->master, 0, INT32_MAX) &&
-         r.Object("opt", &out->options) && r.ObjectList("pl", &out->players, kMaxPlayersListed);
+         r.Object("opt", &out->options) && r.ObjectList("pl", &out->players, kMaxPlayersListed) &&
+         r.Bool("re", &out->rejoined);
 }
 
 // --- Handshake
@@ -230,11 +231,18 @@ bool JoinRoomOp::FromBody(const json& body, JoinRoomOp* out, std::string* error)
 json JoinRandomOp::ToBody() const {
   json b = {{"max", maxPlayers}};
   if (!expected.empty()) b["exp"] = PropertiesToJson(expected);
+  if (createIfNone) b["cr"] = createIfNone->ToBody();
   return b;
 }
 bool JoinRandomOp::FromBody(const json& body, JoinRandomOp* out, std::string* error) {
   Reader r(body, error);
-  return r.Props("exp", &out->expected) && r.Int("max", &out->maxPlayers, 0, kMaxPlayersLimit);
+  if (!r.Props("exp", &out->expected) || !r.Int("max", &out->maxPlayers, 0, kMaxPlayersLimit)) return false;
+  if (body.contains("cr")) {
+    CreateRoomOp create;
+    if (!r.Object("cr", &create)) return false;
+    out->createIfNone = std::move(create);
+  }
+  return true;
 }
 json LeaveRoomOp::ToBody() const {
   return {{"ina", becomeInactive}};

@@ -49,6 +49,7 @@ struct RoomSnapshot {
   int32_t master = 0;
   RoomOptions options;              // customProperties: the room's current properties
   std::vector<PlayerInfo> players;  // actor order, the joiner included
+  bool rejoined = false;            // the joiner got back the seat it held
   RUVO_WIRE_MESSAGE(RoomSnapshot);
 };
 
@@ -81,6 +82,9 @@ struct JoinRoomOp {
 struct JoinRandomOp {
   Properties expected;     // each must equal a lobby-visible property of the room
   int32_t maxPlayers = 0;  // 0: any
+  // When nothing matches, create this room instead, in the same step, so concurrent seekers fill one room
+  // at a time instead of each creating their own.
+  std::optional<CreateRoomOp> createIfNone;
   RUVO_WIRE_MESSAGE(JoinRandomOp);
 };
 
