@@ -104,9 +104,8 @@ TEST_F(BackendClientTest, AnswersComeInArrivalOrderOnTheMainThread) {
 }
 
 TEST_F(BackendClientTest, NoServerIsARetryableNoConnection) {
-  const uint16_t port = server_->Port();
-  server_->Stop();
-  BackendClient orphan("http://127.0.0.1:" + std::to_string(port), queue_);
+  // Port 1 is privileged and unused: nothing of ours can be listening there, so the connect is refused.
+  BackendClient orphan("http://127.0.0.1:1", queue_);
   BackendResult r = Await([&](auto cb) { orphan.LoginWithCustomId("client-device-3", true, cb); });
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error.code, static_cast<int>(BackendErrorCode::kNoConnection));
