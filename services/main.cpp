@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "services/auth/ticket.h"
+#include "services/embedded/platform_services.h"
+#include "services/room/room_service.h"
 #include "services/server/server.h"
 
 namespace {
@@ -97,12 +99,30 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  options.maxHttpBodyBytes = ruvo::embedded::kHttpBodyLimit;
+  std::unique_ptr<ruvo::embedded::PlatformServices> platform;
+  try {
+    platform = std::make_unique<ruvo::embedded::PlatformServices>(data, config, *authority);
+  } catch (const std::exception& e) {
+    spdlog::error("{}", e.what());
+    return 2;
+  }
+
   ruvo::services::Server server(options);
+  platform->Mount(server);
   server.Http().Add(ruvo::services::http::verb::get, "/healthz",
                     [](const ruvo::services::HttpRequest& request, const ruvo::services::HttpContext&) {
                       return ruvo::services::MakeResponse(request, ruvo::services::http::status::ok,
                                                           R"({"status":"ok"})");
                     });
+
+  ruvo::room::RoomServiceOptions roomOptions;
+  if (!ruvo::room::RoomServiceOptions::FromJson(config.value("room", json::object()), &roomOptions, &why)) {
+    spdlog::error("configuration of \"room\": {}", why);
+    return 2;
+  }
+  ruvo::room::RoomService rooms(server.Executor(), *authority, roomOptions);
+  server.AddWebSocket("/room", rooms.Endpoint());
 
   if (!server.Start(&why)) {
     spdlog::error("{}", why);
@@ -117,5 +137,6 @@ int main(int argc, char** argv) {
   sigwait(&stopSignals, &signal);
   spdlog::info("received {}, stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
   server.Stop();
+  rooms.Shutdown();
   return 0;
 }
