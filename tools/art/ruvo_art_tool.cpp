@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,10 @@ int Check(const fs::path& assets) {
   for (const auto& code : art::AllCardCodes()) {
     if (!cat.Has(art::CardSpriteName(code))) problems.push_back("no sprite for card " + code);
   }
+  int clips = 0;
 #ifdef RUVO_ART_HAS_ANIM
-  for (const auto& entry : fs::directory_iterator(assets / "anim")) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(assets / "anim", ec)) {
     if (entry.path().extension() != ".json") continue;
     std::string error;
     auto clip = art::LoadClipFile(entry.path(), &error);
@@ -172,6 +175,7 @@ int Check(const fs::path& assets) {
       problems.push_back(entry.path().string() + ": " + error);
       continue;
     }
+    ++clips;
     for (const auto& sprite : clip->SpriteNames()) {
       if (!cat.Has(sprite))
         problems.push_back(entry.path().filename().string() + " uses missing sprite " + sprite);
@@ -180,9 +184,78 @@ int Check(const fs::path& assets) {
 #endif
   for (const auto& p : problems)
     std::fprintf(stderr, "%s\n", p.c_str());
-  std::printf("%zu sprites, %zu problem(s)\n", cat.Names().size(), problems.size());
+  std::printf("%zu sprites, %d clips, %zu problem(s)\n", cat.Names().size(), clips, problems.size());
   return problems.empty() ? 0 : 1;
 }
+
+#ifdef RUVO_ART_HAS_ANIM
+// One frame of a clip as SVG: every layer's sprite nested at its place, ids made unique per layer,
+// tint as a colour matrix. Good enough to look at timing and placement.
+std::string FrameSvg(const art::Clip& clip, const art::Sequence& seq, float t, art::SpriteCatalogue& cat) {
+  std::vector<art::LayerState> layers;
+  art::SampleSequence(seq, t, layers);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(clip.width) +
+                    "\" height=\"" + std::to_string(clip.height) + "\"><g transform=\"translate(" +
+                    std::to_string(clip.width / 2) + "," + std::to_string(clip.height / 2) + ")\">";
+  const std::regex root("^[\\s\\S]*?<svg[^>]*>"), close("</svg>\\s*$"), ids("id=\"([^\"]+)\""),
+      urls("url\\(#([^)]+)\\)");
+  int n = 0;
+  for (const auto& l : layers) {
+    const std::string* src = cat.Source(*l.sprite);
+    auto size = cat.NaturalSize(*l.sprite);
+    if (!src || !size) continue;
+    const std::string prefix = "l" + std::to_string(n++) + "_";
+    std::string inner = std::regex_replace(std::regex_replace(*src, root, ""), close, "");
+    inner = std::regex_replace(inner, ids, "id=\"" + prefix + "$1\"");
+    inner = std::regex_replace(inner, urls, "url(#" + prefix + "$1)");
+    auto channel = [&](int shift) { return std::to_string(((l.tint >> shift) & 0xFF) / 255.0); };
+    out += "<filter id=\"" + prefix + "tint\"><feColorMatrix type=\"matrix\" values=\"" + channel(24) +
+           " 0 0 0 0 0 " + channel(16) + " 0 0 0 0 0 " + channel(8) + " 0 0 0 0 0 " + channel(0) +
+           " 0\"/></filter>";
+    out += "<g transform=\"translate(" + std::to_string(l.x) + "," + std::to_string(l.y) + ") rotate(" +
+           std::to_string(l.rotation) + ")\" opacity=\"" + std::to_string(l.opacity) + "\" filter=\"url(#" +
+           prefix + "tint)\"><svg x=\"" + std::to_string(-l.width / 2) + "\" y=\"" +
+           std::to_string(-l.height / 2) + "\" width=\"" + std::to_string(std::abs(l.width)) +
+           "\" height=\"" + std::to_string(std::abs(l.height)) + "\" viewBox=\"0 0 " +
+           std::to_string(size->width) + " " + std::to_string(size->height) + "\">" + inner + "</svg></g>";
+  }
+  return out + "</g></svg>";
+}
+
+// A row of frames of one sequence, evenly spread over its duration, on the table colour.
+int Film(const fs::path& assets, const std::string& clipName, const std::string& seqName, int frames,
+         const std::string& out) {
+  std::vector<std::string> problems;
+  auto cat = art::SpriteCatalogue::LoadDirectory(assets / "art", &problems);
+  std::string error;
+  auto clip = art::LoadClipFile(assets / "anim" / (clipName + ".json"), &error);
+  if (!clip) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const art::Sequence* seq = clip->Find(seqName);
+  if (!seq) {
+    std::fprintf(stderr, "no sequence %s in %s\n", seqName.c_str(), clipName.c_str());
+    return 1;
+  }
+  const int w = static_cast<int>(clip->width), h = static_cast<int>(clip->height);
+  art::Raster strip = Canvas(frames * w, h, 0x1F, 0x4E, 0x4A);
+  for (int i = 0; i < frames; ++i) {
+    const float t = seq->duration * i / std::max(1, frames - 1);
+    auto frame = art::RasterizeSvg(FrameSvg(*clip, *seq, t, cat), w, h, &error);
+    if (!frame) {
+      std::fprintf(stderr, "frame %d: %s\n", i, error.c_str());
+      return 1;
+    }
+    art::Blit(*frame, strip, i * w, 0);
+  }
+  if (!art::WritePng(strip, out, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -217,6 +290,15 @@ int main(int argc, char** argv) {
 
   auto* check = app.add_subcommand("check", "rasterise every sprite and check clip references");
 
+#ifdef RUVO_ART_HAS_ANIM
+  auto* film = app.add_subcommand("film", "a row of frames of one clip sequence");
+  std::string filmClip, filmSeq, filmOut;
+  int filmFrames = 8;
+  film->add_option("clip", filmClip, "clip file stem in <assets>/anim")->required();
+  film->add_option("sequence", filmSeq)->required();
+  film->add_option("out", filmOut)->required();
+  film->add_option("--frames", filmFrames)->check(CLI::Range(1, 64));
+#endif
 #ifdef RUVO_ART_HAS_SOUND
   auto* sounds = app.add_subcommand("sounds", "synthesise the effects and the music loop");
   std::string soundDir;
@@ -228,6 +310,9 @@ int main(int argc, char** argv) {
   if (*render) return Render(assets, name, w, h, renderOut);
   if (*check) return Check(assets);
   if (*strip) return Strip(assets, stripNames, sw, sh, stripOut);
+#ifdef RUVO_ART_HAS_ANIM
+  if (*film) return Film(assets, filmClip, filmSeq, filmFrames, filmOut);
+#endif
 #ifdef RUVO_ART_HAS_SOUND
   if (*sounds) return art::WriteAllSounds(soundDir.empty() ? fs::path(assets) / "sound" : fs::path(soundDir));
 #endif
