@@ -152,6 +152,7 @@ TEST_F(RoomServiceTest, PropertiesReachEveryMemberWithTheirEvents) {
   TestClient a("a"), b("b");
   Seat("r", Options(2), {&a, &b});
   a.client.SetLocalPlayerProperties({{"pWentToBG", wire::Value(true)}});
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.log.size() == 1; }));
   b.client.SetRoomProperties({{"leaveRoom", wire::Value(wire::Bytes{1, 2, 3})}});
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.log.size() >= 3 && b.log.size() >= 2; }));
   EXPECT_EQ(a.log, (std::vector<std::string>{"joined 2", "player 1 pWentToBG", "room leaveRoom"}));
@@ -172,6 +173,7 @@ TEST_F(RoomServiceTest, PropertiesReachEveryMemberWithTheirEvents) {
   a.client.SetLocalPlayerProperties({{"ppCc", wire::Value(std::string("profile"))}});
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.log.size() >= 4; }));
   b.client.LeaveRoom();
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.log.back() == "gone 2"; }));
   TestClient c("c");
   ASSERT_TRUE(ConnectAll(server_.Port(), {&c}));
   c.client.JoinRoom("r");
