@@ -33,7 +33,9 @@ void SvgComposer::Sprite(const std::string& name, double x, double y, double w, 
     std::smatch a;
     if (std::regex_search(attrs, a, aspect)) par = a[1].str();
   }
-  const std::string prefix = "s" + std::to_string(count_++) + "_";
+  std::string prefix = std::to_string(count_++);  // built in steps: GCC 12 warns falsely on "s" + to_string
+  prefix.insert(prefix.begin(), 's');
+  prefix += '_';
   std::string inner = std::regex_replace(std::regex_replace(*src, root, ""), close, "");
   inner = std::regex_replace(inner, ids, "id=\"" + prefix + "$1\"");
   inner = std::regex_replace(inner, urls, "url(#" + prefix + "$1)");
