@@ -135,8 +135,8 @@ void RoomClient::JoinRandomRoom(const Properties& expected, int32_t maxPlayers) 
   Queue(OperationFrame(Op::kJoinRandom, NextRequest(), JoinRandomOp{expected, maxPlayers, std::nullopt}));
 }
 
-void RoomClient::JoinRandomOrCreateRoom(const Properties& expected, int32_t maxPlayers, const std::string& name,
-                                        const wire::RoomOptions& create) {
+void RoomClient::JoinRandomOrCreateRoom(const Properties& expected, int32_t maxPlayers,
+                                        const std::string& name, const wire::RoomOptions& create) {
   if (state_ != ClientState::kConnected) return;
   state_ = ClientState::kJoining;
   JoinRandomOp op{expected, maxPlayers, CreateRoomOp{name, create}};

@@ -12,8 +12,12 @@ using wire::FrameKind;
 using wire::Op;
 namespace error = wire::error;
 
-int32_t Code(Op op) { return static_cast<int32_t>(op); }
-int32_t Code(Event event) { return static_cast<int32_t>(event); }
+int32_t Code(Op op) {
+  return static_cast<int32_t>(op);
+}
+int32_t Code(Event event) {
+  return static_cast<int32_t>(event);
+}
 
 class RoomProtocolTest : public ::testing::Test {
  protected:
@@ -93,7 +97,8 @@ TEST_F(RoomProtocolTest, ClientCannotPoseAsAnotherActor) {
   JoinAsRaw(raw, "mallory");
 
   // The RPC claims to come from actor 1; the server stamps the true sender (2).
-  wire::Frame rpc = wire::OperationFrame(Op::kRpc, 0, wire::RpcOp{"setTurn", wire::RpcTarget::kOthers, 0, {wire::Value(5)}});
+  wire::Frame rpc = wire::OperationFrame(
+      Op::kRpc, 0, wire::RpcOp{"setTurn", wire::RpcTarget::kOthers, 0, {wire::Value(5)}});
   rpc.body["s"] = 1;
   raw.Send(rpc);
   ASSERT_TRUE(PumpUntil({&host}, [&] { return !host.rpcs.empty(); }));
@@ -114,10 +119,10 @@ TEST_F(RoomProtocolTest, MalformedFrameClosesOnlyThatConnection) {
   host.client.CreateRoom("r", Options(3));
   ASSERT_TRUE(PumpUntil({&host}, [&] { return host.client.InRoom(); }));
   const std::vector<std::string> bad = {
-      std::string("\xc1", 1),                     // never-used type byte
-      std::string("\x95\x01\x08\x00\x00", 5),     // truncated frame
-      std::string(1'000, '\x91') + "\x00",       // nested far too deep
-      std::string("\x93\x01\x02\x03", 4),        // wrong arity
+      std::string("\xc1", 1),                      // never-used type byte
+      std::string("\x95\x01\x08\x00\x00", 5),      // truncated frame
+      std::string(1'000, '\x91') + "\x00",         // nested far too deep
+      std::string("\x93\x01\x02\x03", 4),          // wrong arity
       std::string("\x95\x01\x08\x00\x00\x01", 6),  // body not a map
       std::string("\x95\x07\x08\x00\x00\x80", 6),  // unknown kind
   };
@@ -150,7 +155,8 @@ TEST_F(RoomProtocolTest, WrongArgumentTypesAreRefusedWithoutClosing) {
   auto reply = raw.ReadUntil(FrameKind::kResponse, Code(Op::kJoinRoom));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result, error::kInvalidOperation);
-  wire::Frame rpc = wire::OperationFrame(Op::kRpc, 4, wire::RpcOp{"m", wire::RpcTarget::kAll, 0, {wire::Value(1)}});
+  wire::Frame rpc =
+      wire::OperationFrame(Op::kRpc, 4, wire::RpcOp{"m", wire::RpcTarget::kAll, 0, {wire::Value(1)}});
   rpc.body["t"] = "s";  // says string, carries an int
   raw.Send(rpc);
   reply = raw.ReadUntil(FrameKind::kResponse, Code(Op::kRpc));
@@ -173,7 +179,8 @@ TEST_F(RoomProtocolTest, LimitsAnswerWithTheirCodes) {
   // Room creations per minute.
   std::vector<int32_t> creations;
   for (int i = 0; i < 4; ++i) {
-    raw.Send(wire::OperationFrame(Op::kCreateRoom, 10 + i, wire::CreateRoomOp{"c" + std::to_string(i), Options(2)}));
+    raw.Send(wire::OperationFrame(Op::kCreateRoom, 10 + i,
+                                  wire::CreateRoomOp{"c" + std::to_string(i), Options(2)}));
     auto reply = raw.ReadUntil(FrameKind::kResponse, Code(Op::kCreateRoom));
     ASSERT_TRUE(reply);
     creations.push_back(reply->result);
@@ -186,7 +193,8 @@ TEST_F(RoomProtocolTest, LimitsAnswerWithTheirCodes) {
 
   // The burst is spent by now; more operations in the same instant are refused.
   int limited = 0;
-  for (int i = 0; i < 12; ++i) raw.Send(wire::OperationFrame(Op::kSetNickname, 100 + i, wire::SetNicknameOp{"n"}));
+  for (int i = 0; i < 12; ++i)
+    raw.Send(wire::OperationFrame(Op::kSetNickname, 100 + i, wire::SetNicknameOp{"n"}));
   for (int i = 0; i < 12; ++i) {
     auto reply = raw.ReadUntil(FrameKind::kResponse, Code(Op::kSetNickname));
     ASSERT_TRUE(reply);
@@ -214,7 +222,8 @@ TEST_F(RoomProtocolTest, PeerThatStopsAnsweringIsDroppedAndBecomesInactive) {
     RawClient raw(server_.Port());
     JoinAsRaw(raw, "quiet");
     // From here the raw client neither reads nor answers pings.
-    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.log.size() >= 2; }, std::chrono::milliseconds(3'000)));
+    ASSERT_TRUE(PumpUntil(
+        {&host}, [&] { return host.log.size() >= 2; }, std::chrono::milliseconds(3'000)));
     EXPECT_EQ(host.log, (std::vector<std::string>{"joined 2", "inactive 2"}));
   }
 }

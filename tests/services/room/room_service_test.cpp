@@ -17,7 +17,8 @@ class RoomServiceTest : public ::testing::Test {
   RoomServerFixture server_;
 
   // Creates `name` with `a` and joins `b` (and more) into it.
-  void Seat(const std::string& name, const wire::RoomOptions& options, const std::vector<TestClient*>& clients) {
+  void Seat(const std::string& name, const wire::RoomOptions& options,
+            const std::vector<TestClient*>& clients) {
     ASSERT_TRUE(ConnectAll(server_.Port(), clients));
     clients[0]->client.CreateRoom(name, options);
     ASSERT_TRUE(PumpUntil(clients, [&] { return clients[0]->client.InRoom(); }));
@@ -113,7 +114,8 @@ TEST_F(RoomServiceTest, RandomMatchmakingMatchesModeAndSeatsAndNeverCrossesVersi
   ASSERT_TRUE(ConnectAll(server_.Port(), {&host}));
   create(host, "match", gameMode("OnlineRandom"));
   seeker.client.JoinRandomRoom(wanted, 3);
-  ASSERT_TRUE(PumpUntil({&seeker}, [&] { return seeker.client.InRoom() || seeker.joinError != error::kNoMatchFound; }));
+  ASSERT_TRUE(PumpUntil({&seeker},
+                        [&] { return seeker.client.InRoom() || seeker.joinError != error::kNoMatchFound; }));
   EXPECT_EQ(seeker.client.RoomName(), "match");
 }
 
@@ -138,9 +140,11 @@ TEST_F(RoomServiceTest, HundredConcurrentSeekersFillExactlyFiftyTwoSeatRooms) {
     return true;
   }));
   std::map<std::string, int> seats;
-  for (auto* c : clients) ++seats[c->client.RoomName()];
+  for (auto* c : clients)
+    ++seats[c->client.RoomName()];
   EXPECT_EQ(seats.size(), 50u);
-  for (const auto& [name, count] : seats) EXPECT_EQ(count, 2) << name;
+  for (const auto& [name, count] : seats)
+    EXPECT_EQ(count, 2) << name;
   EXPECT_EQ(server_.Rooms().RoomCount(), 50u);
 }
 
@@ -148,12 +152,14 @@ TEST_F(RoomServiceTest, PropertiesReachEveryMemberWithTheirEvents) {
   TestClient a("a"), b("b");
   Seat("r", Options(2), {&a, &b});
   a.client.SetLocalPlayerProperties({{"pWentToBG", wire::Value(true)}});
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.log.size() == 1; }));
   b.client.SetRoomProperties({{"leaveRoom", wire::Value(wire::Bytes{1, 2, 3})}});
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.log.size() >= 3 && b.log.size() >= 2; }));
   EXPECT_EQ(a.log, (std::vector<std::string>{"joined 2", "player 1 pWentToBG", "room leaveRoom"}));
   EXPECT_EQ(b.log, (std::vector<std::string>{"player 1 pWentToBG", "room leaveRoom"}));
   EXPECT_EQ(std::get<bool>(b.client.Player(1)->properties.at("pWentToBG")), true);
-  EXPECT_EQ(std::get<wire::Bytes>(a.client.RoomOptions().customProperties.at("leaveRoom")), (wire::Bytes{1, 2, 3}));
+  EXPECT_EQ(std::get<wire::Bytes>(a.client.RoomOptions().customProperties.at("leaveRoom")),
+            (wire::Bytes{1, 2, 3}));
 
   // Writing the same value again is no change; removing is.
   a.client.SetLocalPlayerProperties({{"pWentToBG", wire::Value(true)}});
@@ -163,11 +169,18 @@ TEST_F(RoomServiceTest, PropertiesReachEveryMemberWithTheirEvents) {
   EXPECT_EQ(b.log.size(), 3u);
   EXPECT_EQ(b.client.Player(1)->properties.count("pWentToBG"), 0u);
 
-  // A late joiner sees the state in its snapshot.
-  TestClient c("c");
-  ASSERT_TRUE(ConnectAll(server_.Port(), {&c}));
+  // A late joiner finds the current state in its snapshot.
   a.client.SetLocalPlayerProperties({{"ppCc", wire::Value(std::string("profile"))}});
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.log.size() >= 4; }));
+  b.client.LeaveRoom();
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.log.back() == "gone 2"; }));
+  TestClient c("c");
+  ASSERT_TRUE(ConnectAll(server_.Port(), {&c}));
+  c.client.JoinRoom("r");
+  ASSERT_TRUE(PumpUntil({&a, &b, &c}, [&] { return c.client.InRoom() || c.joinError != 0; }));
+  ASSERT_TRUE(c.client.InRoom()) << c.joinError;
+  EXPECT_EQ(std::get<std::string>(c.client.Player(1)->properties.at("ppCc")), "profile");
+  EXPECT_EQ(c.client.RoomOptions().customProperties.count("leaveRoom"), 1u);
 }
 
 TEST_F(RoomServiceTest, MasterMovesToLowestActiveOnLeaveAndOnGoingInactiveOncePerChange) {
@@ -189,8 +202,9 @@ TEST_F(RoomServiceTest, MasterRequestIsCompareAndSet) {
   Seat("r", Options(3), {&a, &b, &c});
   ASSERT_TRUE(PumpUntil({&a, &b, &c}, [&] { return a.client.Players().size() == 3; }));
   b.client.RequestMaster(2);
-  ASSERT_TRUE(PumpUntil({&a, &b, &c}, [&] { return b.masterAnswers.size() == 1 && a.client.Master() == 2 &&
-                                                   c.client.Master() == 2; }));
+  ASSERT_TRUE(PumpUntil({&a, &b, &c}, [&] {
+    return b.masterAnswers.size() == 1 && a.client.Master() == 2 && c.client.Master() == 2;
+  }));
   EXPECT_EQ(b.masterAnswers[0], std::make_pair(true, 2));
 
   // a and c both saw master 2 and ask at once: the first to arrive wins, the other's view is stale.
@@ -198,14 +212,16 @@ TEST_F(RoomServiceTest, MasterRequestIsCompareAndSet) {
   c.client.RequestMaster(3);
   a.client.Flush();
   c.client.Flush();
-  ASSERT_TRUE(PumpUntil({&a, &b, &c}, [&] { return a.masterAnswers.size() == 1 && c.masterAnswers.size() == 1; }));
+  ASSERT_TRUE(
+      PumpUntil({&a, &b, &c}, [&] { return a.masterAnswers.size() == 1 && c.masterAnswers.size() == 1; }));
   EXPECT_EQ(int(a.masterAnswers[0].first) + int(c.masterAnswers[0].first), 1);
   const int32_t winner = a.masterAnswers[0].first ? 1 : 3;
   EXPECT_EQ((a.masterAnswers[0].first ? c : a).masterAnswers[0].second, winner)
       << "a refusal tells the master the server holds";
   PumpFor({&a, &b, &c}, std::chrono::milliseconds(50));
   for (auto* t : {&a, &b, &c}) {
-    EXPECT_EQ(t->masterSwitches, (std::vector<int32_t>{2, winner})) << "exactly one switched event per change";
+    EXPECT_EQ(t->masterSwitches, (std::vector<int32_t>{2, winner}))
+        << "exactly one switched event per change";
     EXPECT_EQ(t->client.Master(), winner);
   }
 }
@@ -235,7 +251,8 @@ TEST_F(RoomServiceTest, RejoinWithinTtlKeepsTheActorAndIsRefusedAfterIt) {
   EXPECT_FALSE(a.client.Player(2)->inactive);
 
   b.client.DropConnection();
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.log.back() == "gone 2"; }, std::chrono::milliseconds(3'000)))
+  ASSERT_TRUE(PumpUntil(
+      {&a, &b}, [&] { return a.log.back() == "gone 2"; }, std::chrono::milliseconds(3'000)))
       << "the seat is given up when the player TTL runs out";
   ASSERT_TRUE(ConnectAll(server_.Port(), {&b}));
   b.joinError = 0;
@@ -269,7 +286,8 @@ TEST_F(RoomServiceTest, RpcTargetsAndServerStampedSender) {
   PumpFor({&a, &b, &c}, std::chrono::milliseconds(50));
   auto methods = [](const TestClient& t) {
     std::vector<std::string> m;
-    for (const auto& r : t.rpcs) m.push_back(r.method + "@" + std::to_string(r.sender));
+    for (const auto& r : t.rpcs)
+      m.push_back(r.method + "@" + std::to_string(r.sender));
     return m;
   };
   EXPECT_EQ(methods(a), (std::vector<std::string>{"all@1"}));
@@ -299,7 +317,8 @@ TEST_F(RoomServiceTest, OneRoomsTrafficArrivesInOneOrderEverywhere) {
   };
   auto seen = [](const TestClient& t) {
     std::vector<int32_t> order;
-    for (const auto& r : t.rpcs) order.push_back(std::get<int32_t>(r.args[0]));
+    for (const auto& r : t.rpcs)
+      order.push_back(std::get<int32_t>(r.args[0]));
     return order;
   };
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.rpcs.size() == 100 && b.rpcs.size() == 100; }));
@@ -362,7 +381,8 @@ TEST_F(RoomServiceTest, NicknamesAreSharedAndChangeable) {
   TestClient a("a"), b("b");
   Seat("r", Options(2), {&a, &b});
   a.client.SetNickname("Alice");
-  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client.Player(1) && b.client.Player(1)->nickname == "Alice"; }));
+  ASSERT_TRUE(
+      PumpUntil({&a, &b}, [&] { return b.client.Player(1) && b.client.Player(1)->nickname == "Alice"; }));
 }
 
 }  // namespace

@@ -25,9 +25,12 @@ namespace ruvo::testing {
 inline const std::string kTestSecret = "room-tests-secret-0123456789";
 inline const std::string kApp = "ruvo-test";
 
-inline services::TicketAuthority TestAuthority() { return *services::TicketAuthority::FromSecret(kTestSecret); }
+inline services::TicketAuthority TestAuthority() {
+  return *services::TicketAuthority::FromSecret(kTestSecret);
+}
 
-inline std::string TicketFor(const std::string& playerId, std::chrono::seconds ttl = std::chrono::seconds(600)) {
+inline std::string TicketFor(const std::string& playerId,
+                             std::chrono::seconds ttl = std::chrono::seconds(600)) {
   return TestAuthority().Issue(playerId, ttl, services::Clock::now());
 }
 
@@ -93,10 +96,12 @@ class TestClient {
       log.push_back((inactive ? "inactive " : "gone ") + std::to_string(p.actor));
     };
     e.onPlayerPropertiesChanged = [this](const room::RoomPlayer& p, const wire::PropertyUpdate& changed) {
-      for (const auto& [key, value] : changed) log.push_back("player " + std::to_string(p.actor) + " " + key);
+      for (const auto& [key, value] : changed)
+        log.push_back("player " + std::to_string(p.actor) + " " + key);
     };
     e.onRoomPropertiesChanged = [this](const wire::PropertyUpdate& changed) {
-      for (const auto& [key, value] : changed) log.push_back("room " + key);
+      for (const auto& [key, value] : changed)
+        log.push_back("room " + key);
     };
     e.onMasterSwitched = [this](int32_t master, int32_t) { masterSwitches.push_back(master); };
     e.onRpc = [this](int32_t sender, const std::string& method, const wire::Values& args) {
@@ -144,7 +149,8 @@ inline bool PumpUntil(const std::vector<TestClient*>& clients, const std::functi
                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5'000)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    for (auto* c : clients) c->client.Service();
+    for (auto* c : clients)
+      c->client.Service();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -153,11 +159,14 @@ inline bool PumpUntil(const std::vector<TestClient*>& clients, const std::functi
 
 // Pumps for a fixed short time, to show that something does NOT arrive.
 inline void PumpFor(const std::vector<TestClient*>& clients, std::chrono::milliseconds time) {
-  PumpUntil(clients, [] { return false; }, time);
+  PumpUntil(
+      clients, [] { return false; }, time);
 }
 
-inline bool ConnectAll(uint16_t port, const std::vector<TestClient*>& clients, const std::string& version = "1") {
-  for (auto* c : clients) c->client.Connect(c->Settings(port, version));
+inline bool ConnectAll(uint16_t port, const std::vector<TestClient*>& clients,
+                       const std::string& version = "1") {
+  for (auto* c : clients)
+    c->client.Connect(c->Settings(port, version));
   return PumpUntil(clients, [&] {
     for (auto* c : clients) {
       if (!c->connected) return false;
