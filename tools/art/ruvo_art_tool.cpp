@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,13 @@ int Sheet(const fs::path& assets, const std::string& out, int columns) {
   cards.emplace_back(art::kCardBackSprite);
   for (int i = 0; i < art::kGuestAvatarCount; ++i)
     avatars.push_back(art::AvatarSpriteName(i));
+  const std::set<std::string> shownAbove = [&] {
+    std::set<std::string> names(cards.begin(), cards.end());
+    names.insert(avatars.begin(), avatars.end());
+    return names;
+  }();
   for (const auto& name : cat.Names()) {
-    if (name.rfind("card_", 0) != 0 && name.rfind("avatar_", 0) != 0 && name.rfind("table_", 0) != 0)
-      others.push_back(name);
+    if (!shownAbove.count(name) && name.rfind("table_", 0) != 0) others.push_back(name);
   }
   std::vector<std::string> tables;
   for (const auto& name : cat.Names())
