@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -81,7 +83,9 @@ class Component {
   friend class GameObject;
   friend class Engine;
 
+  using MethodTable = std::map<std::string, std::function<void()>, std::less<>>;
   GameObject* owner_ = nullptr;
+  std::unique_ptr<MethodTable> methods_;  // only for components that schedule by name alone
   Liveness liveness_;
   bool enabled_ = true;
   bool awoken_ = false;

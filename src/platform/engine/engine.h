@@ -104,6 +104,7 @@ class Engine {
   void Register(Component& c);
   void Unregister(Component& c);
   void Collect();  // frees what was destroyed
+  void RetireScene(std::unique_ptr<Scene> scene) { retiredScenes_.push_back(std::move(scene)); }
   void ResetLevelTime() { time_.timeSinceLevelLoad = 0; }
   void ForEachLiveComponent(const std::function<void(Component&)>& f);
 
@@ -122,8 +123,9 @@ class Engine {
   InputSource* inputSource_ = nullptr;
   std::vector<Component*> registry_;  // every live component, in creation order; null slots compacted
   size_t nullSlots_ = 0;
-  std::vector<std::unique_ptr<GameObject>> graveyard_;
-  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<GameObject*> deadObjects_;    // destroyed this frame, freed in Collect
+  std::vector<Component*> deadComponents_;
+  std::vector<std::unique_ptr<Scene>> retiredScenes_;
   bool paused_ = false;
   bool quitRequested_ = false;
   SceneManager scenes_;  // last: its scenes are destroyed first

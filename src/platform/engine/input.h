@@ -70,7 +70,8 @@ class Input {
   Event<const KeyEvent&> onKey;
 
   // Frame loop hooks.
-  void BeginFrame();
+  void BeginFrame();  // starts the frame's key and text lists
+  void RouteFrame();  // hands the frame's pointer events to the router, raises onKey
   void RaiseBack();
 
  private:

@@ -79,6 +79,7 @@ class GameObject {
   friend class Scene;
   friend class Component;
   friend class Transform;
+  friend class SceneManager;
 
   void Attach(std::unique_ptr<Component> component);
   void RefreshActiveInHierarchy();

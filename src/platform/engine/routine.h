@@ -5,6 +5,7 @@
 
 #include <coroutine>
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace ruvo::engine {

@@ -1,0 +1,121 @@
+// ruvo-server: the room service, the chat service and the game backend behind one port.
+//   ruvo-server [--config FILE] [--port N] [--address IP] [--data DIR] [--threads N] [--port-file FILE]
+// The command line wins over the configuration file. SIGTERM or SIGINT stops it cleanly.
+#include <pthread.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "services/auth/ticket.h"
+#include "services/server/server.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+fs::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "ruvo";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/ruvo";
+  return fs::path("ruvo-data");
+}
+
+bool LoadConfig(const std::string& path, json* config, std::string* whyNot) {
+  std::ifstream in(path);
+  if (!in) {
+    *whyNot = "cannot read the configuration file " + path;
+    return false;
+  }
+  *config = json::parse(in, nullptr, false);
+  if (config->is_discarded() || !config->is_object()) {
+    *whyNot = "the configuration file " + path + " is not a JSON object";
+    return false;
+  }
+  return true;
+}
+
+template <typename T>
+T Setting(const json& config, const char* key, T fallback) {
+  auto it = config.find(key);
+  if (it == config.end()) return fallback;
+  try {
+    return it->get<T>();
+  } catch (const json::exception&) {
+    spdlog::warn("configuration: \"{}\" has the wrong type; using the default", key);
+    return fallback;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"ruvo-server: room, chat and backend services"};
+  std::string configPath, dataDir, address, portFile;
+  int port = -1, threads = 0;
+  app.add_option("--config", configPath, "JSON configuration file");
+  app.add_option("--port", port, "TCP port (0: any free port)")->check(CLI::Range(0, 65535));
+  app.add_option("--address", address, "address to listen on (default 127.0.0.1)");
+  app.add_option("--data", dataDir, "data directory (secret, databases, title data)");
+  app.add_option("--threads", threads, "I/O threads")->check(CLI::Range(1, 256));
+  app.add_option("--port-file", portFile, "write the bound port to this file once listening");
+  CLI11_PARSE(app, argc, argv);
+
+  json config = json::object();
+  std::string why;
+  if (!configPath.empty() && !LoadConfig(configPath, &config, &why)) {
+    std::cerr << "ruvo-server: " << why << "\n";
+    return 2;
+  }
+  spdlog::set_level(spdlog::level::from_str(Setting<std::string>(config, "log_level", "info")));
+
+  ruvo::services::ServerOptions options;
+  options.address = address.empty() ? Setting<std::string>(config, "address", "127.0.0.1") : address;
+  options.port = static_cast<uint16_t>(port >= 0 ? port : Setting<int>(config, "port", 7350));
+  options.threads = threads > 0 ? threads : Setting<int>(config, "threads", 4);
+  const fs::path data = dataDir.empty()
+                            ? fs::path(Setting<std::string>(config, "data", DefaultDataDir().string()))
+                            : fs::path(dataDir);
+
+  const json auth = config.value("auth", json::object());
+  const auto authority =
+      ruvo::services::TicketAuthority::LoadOrCreate(data, Setting<std::string>(auth, "secret", ""), &why);
+  if (!authority) {
+    spdlog::error("cannot set up session tickets: {}", why);
+    return 2;
+  }
+
+  // Signals go to the main thread only, which waits for them below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  ruvo::services::Server server(options);
+  server.Http().Add(ruvo::services::http::verb::get, "/healthz",
+                    [](const ruvo::services::HttpRequest& request, const ruvo::services::HttpContext&) {
+                      return ruvo::services::MakeResponse(request, ruvo::services::http::status::ok,
+                                                          R"({"status":"ok"})");
+                    });
+
+  if (!server.Start(&why)) {
+    spdlog::error("{}", why);
+    return 1;
+  }
+  if (!portFile.empty()) {
+    const fs::path tmp = portFile + ".tmp";
+    std::ofstream(tmp) << server.Port() << "\n";
+    fs::rename(tmp, portFile);
+  }
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  spdlog::info("received {}, stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,66 @@
+// HTTP routes of ruvo-server. A service registers its handlers before the server starts:
+//
+//   server.Http().Add(http::verb::get, "/healthz", [](const HttpRequest&, const HttpContext&) {...});
+//   server.Http().AddPrefix(http::verb::post, "/api/", handler);   // every path below /api/
+//
+// Handlers run on an I/O thread (several may run at once, one per connection), must be thread-safe and
+// return the whole response. A handler that throws gets a 500 and one error log line; the server keeps
+// running. Paths are matched without the query string; an exact route wins over a prefix, a longer
+// prefix over a shorter one. Unknown paths answer 404, a known path with another method 405.
+#pragma once
+
+#include <boost/beast/http.hpp>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ruvo::services {
+
+namespace http = boost::beast::http;
+using HttpRequest = http::request<http::string_body>;
+using HttpResponse = http::response<http::string_body>;
+
+struct HttpContext {
+  std::string remoteAddress;  // "ip:port" of the peer, for logs and rate limits
+  uint64_t connectionId = 0;
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&, const HttpContext&)>;
+
+class HttpRouter {
+ public:
+  void Add(http::verb method, std::string path, HttpHandler handler);
+  void AddPrefix(http::verb method, std::string prefix, HttpHandler handler);
+
+  HttpResponse Route(const HttpRequest& request, const HttpContext& context) const;
+
+ private:
+  using MethodTable = std::map<http::verb, HttpHandler>;
+  const MethodTable* Find(std::string_view path) const;
+
+  std::map<std::string, MethodTable, std::less<>> exact_;
+  std::vector<std::pair<std::string, MethodTable>> prefixes_;  // longest first
+};
+
+// Beast of this Boost speaks boost::string_view.
+inline std::string_view StdView(boost::beast::string_view text) {
+  return {text.data(), text.size()};
+}
+inline boost::beast::string_view BeastView(std::string_view text) {
+  return {text.data(), text.size()};
+}
+
+// The path part of a request target ("/api/x?y=1" -> "/api/x").
+std::string_view TargetPath(std::string_view target);
+
+// A response with the request's version and keep-alive, a body and its content type.
+HttpResponse MakeResponse(const HttpRequest& request, http::status status, std::string body,
+                          std::string_view contentType = "application/json");
+
+// {"error": message} with the given status.
+HttpResponse MakeJsonError(const HttpRequest& request, http::status status, std::string_view message);
+
+}  // namespace ruvo::services

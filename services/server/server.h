@@ -1,0 +1,71 @@
+// ruvo-server's one listening port: HTTP routes and WebSocket endpoints by path, served by an I/O thread
+// pool. The same class runs inside the program, inside tests and inside the game client (127.0.0.1 and an
+// ephemeral port). Register routes and endpoints, Start(), and Stop() before destroying any service that
+// registered handlers here: Stop() returns only when no handler of any connection runs or will run.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/server/http_router.h"
+#include "services/server/websocket_endpoint.h"
+
+namespace ruvo::services {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  uint16_t port = 0;  // 0: an ephemeral port, see Server::Port()
+  int threads = 2;
+  size_t maxHttpBodyBytes = 1 << 20;
+  std::chrono::milliseconds httpTimeout{30'000};  // reading one request, writing one response
+  std::chrono::milliseconds stopGrace{2'000};     // how long Stop() lets connections close politely
+};
+
+class ConnectionRegistry;
+
+class Server {
+ public:
+  explicit Server(ServerOptions options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Before Start() only.
+  HttpRouter& Http() { return router_; }
+  void AddWebSocket(std::string path, WebSocketEndpoint endpoint);
+
+  // For services' timers; their handlers run on the I/O pool.
+  boost::asio::any_io_executor Executor() { return io_.get_executor(); }
+
+  // Binds and starts the I/O threads. False (with the reason) when the address cannot be bound.
+  bool Start(std::string* whyNot);
+  // The bound port, once started.
+  uint16_t Port() const { return port_; }
+  // Refuses new connections, closes open ones (1001 going away), joins the I/O threads. Idempotent.
+  void Stop();
+
+ private:
+  class Listener;
+
+  ServerOptions options_;
+  HttpRouter router_;
+  std::map<std::string, WebSocketEndpoint, std::less<>> webSockets_;
+  boost::asio::io_context io_;
+  std::shared_ptr<ConnectionRegistry> registry_;
+  std::shared_ptr<Listener> listener_;
+  std::vector<std::thread> threads_;
+  uint16_t port_ = 0;
+  std::mutex stopMutex_;
+  bool started_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace ruvo::services

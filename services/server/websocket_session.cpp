@@ -1,0 +1,190 @@
+#include "services/server/websocket_session.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/post.hpp>
+
+namespace ruvo::services {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+
+WebSocketSession::WebSocketSession(beast::tcp_stream stream, const WebSocketEndpoint& endpoint,
+                                   std::shared_ptr<ConnectionRegistry> registry, std::string remoteAddress,
+                                   std::string path)
+    : ws_(std::move(stream)),
+      endpoint_(endpoint),
+      registry_(std::move(registry)),
+      remoteAddress_(std::move(remoteAddress)),
+      path_(std::move(path)) {}
+
+WebSocketSession::~WebSocketSession() {
+  if (id_ != 0 && !finished_) registry_->Remove(id_);
+}
+
+void WebSocketSession::Run(HttpRequest upgrade) {
+  id_ = registry_->Add(weak_from_this());
+  beast::get_lowest_layer(ws_).expires_never();
+  websocket::stream_base::timeout timeout{};
+  timeout.handshake_timeout = std::chrono::seconds(10);
+  timeout.idle_timeout = endpoint_.idleTimeout;
+  timeout.keep_alive_pings = true;
+  ws_.set_option(timeout);
+  ws_.set_option(websocket::stream_base::decorator(
+      [](websocket::response_type& response) { response.set(http::field::server, "ruvo-server"); }));
+  ws_.read_message_max(endpoint_.maxMessageBytes);
+  auto request = std::make_shared<HttpRequest>(std::move(upgrade));
+  ws_.async_accept(
+      *request, [self = shared_from_this(), request](beast::error_code ec) { self->OnAccept(ec, *request); });
+}
+
+void WebSocketSession::OnAccept(beast::error_code ec, const HttpRequest& upgrade) {
+  if (ec) {
+    spdlog::warn("websocket {} from {} on {}: handshake failed: {}", id_, remoteAddress_, path_,
+                 ec.message());
+    finished_ = true;
+    registry_->Remove(id_);
+    return;
+  }
+  handler_ = endpoint_.factory ? endpoint_.factory(shared_from_this(), upgrade) : nullptr;
+  if (!handler_) {
+    spdlog::warn("websocket {} from {} on {}: refused by the endpoint", id_, remoteAddress_, path_);
+    RequestClose(websocket::close_code::policy_error, "refused");
+    DoRead();
+    return;
+  }
+  spdlog::info("websocket {} open from {} on {}", id_, remoteAddress_, path_);
+  DoRead();
+}
+
+void WebSocketSession::DoRead() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+}
+
+void WebSocketSession::OnRead(beast::error_code ec) {
+  if (ec) {
+    std::string why;
+    if (ec == websocket::error::closed) {
+      const auto& reason = ws_.reason();
+      why = "closed (" + std::to_string(reason.code) +
+            (reason.reason.empty() ? "" : " " + std::string(reason.reason.data(), reason.reason.size())) +
+            ")";
+    } else if (ec == beast::error::timeout) {
+      why = "timed out (no frame or pong)";
+    } else if (ec == websocket::error::message_too_big) {
+      why = "message above " + std::to_string(endpoint_.maxMessageBytes) + " bytes";
+    } else {
+      why = ec.message();
+    }
+    Finish(why);
+    return;
+  }
+  if (handler_ && !closeStarted_ && !closeReason_) {
+    const auto data = buffer_.cdata();
+    handler_->OnMessage(std::string_view(static_cast<const char*>(data.data()), data.size()),
+                        ws_.got_binary());
+  }
+  buffer_.consume(buffer_.size());
+  DoRead();
+}
+
+void WebSocketSession::Send(std::string message, bool binary) {
+  net::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), binary]() mutable {
+    self->Enqueue({std::move(message), binary});
+  });
+}
+
+void WebSocketSession::Enqueue(Outgoing message) {
+  if (finished_ || closeReason_) return;
+  queuedBytes_ += message.bytes.size();
+  if (queuedBytes_ > endpoint_.maxQueuedBytes) {
+    spdlog::warn("websocket {} from {}: send queue above {} bytes, closing", id_, remoteAddress_,
+                 endpoint_.maxQueuedBytes);
+    // Keep only the message in flight; the peer is going anyway.
+    while (queue_.size() > (writing_ ? 1u : 0u))
+      queue_.pop_back();
+    queuedBytes_ = 0;
+    RequestClose(websocket::close_code::policy_error, "send queue overflow");
+    return;
+  }
+  queue_.push_back(std::move(message));
+  if (!writing_) DoWrite();
+}
+
+void WebSocketSession::DoWrite() {
+  if (queue_.empty()) {
+    if (closeReason_ && !closeStarted_) StartClose();
+    return;
+  }
+  writing_ = true;
+  ws_.binary(queue_.front().binary);
+  ws_.async_write(net::buffer(queue_.front().bytes),
+                  [self = shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
+}
+
+void WebSocketSession::OnWrite(beast::error_code ec) {
+  writing_ = false;
+  if (!queue_.empty()) {
+    queuedBytes_ -= std::min(queuedBytes_, queue_.front().bytes.size());
+    queue_.pop_front();
+  }
+  if (ec) {
+    if (ec != net::error::operation_aborted && ec != websocket::error::closed) {
+      spdlog::warn("websocket {} from {}: send failed: {}", id_, remoteAddress_, ec.message());
+    }
+    queue_.clear();
+    queuedBytes_ = 0;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    return;
+  }
+  DoWrite();
+}
+
+void WebSocketSession::Close(uint16_t code, std::string reason) {
+  net::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
+    self->RequestClose(code, std::move(reason));
+  });
+}
+
+void WebSocketSession::RequestClose(uint16_t code, std::string reason) {
+  if (finished_ || closeReason_) return;
+  // Close reasons are limited to 123 bytes by the protocol.
+  if (reason.size() > 120) reason.resize(120);
+  closeReason_ = websocket::close_reason(static_cast<websocket::close_code>(code), BeastView(reason));
+  if (!writing_) DoWrite();
+}
+
+void WebSocketSession::StartClose() {
+  closeStarted_ = true;
+  ws_.async_close(*closeReason_, [self = shared_from_this()](beast::error_code ec) {
+    if (ec) {
+      beast::error_code ignored;
+      beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    }
+  });
+}
+
+void WebSocketSession::Shutdown() {
+  Close(websocket::close_code::going_away, "server stopping");
+}
+
+void WebSocketSession::Abandon() {
+  if (finished_) return;
+  Finish("server stopped");
+}
+
+void WebSocketSession::Finish(const std::string& why) {
+  if (finished_) return;
+  finished_ = true;
+  queue_.clear();
+  if (handler_) {
+    spdlog::info("websocket {} from {} on {} closed: {}", id_, remoteAddress_, path_, why);
+    auto handler = std::move(handler_);
+    handler->OnClose();
+  }
+  registry_->Remove(id_);
+}
+
+}  // namespace ruvo::services

@@ -1,0 +1,65 @@
+// Internal to the server: one accepted WebSocket connection and its send queue.
+#pragma once
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "services/server/connection_registry.h"
+#include "services/server/websocket_endpoint.h"
+
+namespace ruvo::services {
+
+class WebSocketSession : public WebSocketConnection,
+                         public TrackedConnection,
+                         public std::enable_shared_from_this<WebSocketSession> {
+ public:
+  WebSocketSession(boost::beast::tcp_stream stream, const WebSocketEndpoint& endpoint,
+                   std::shared_ptr<ConnectionRegistry> registry, std::string remoteAddress, std::string path);
+  ~WebSocketSession() override;
+
+  void Run(HttpRequest upgrade);
+
+  void Send(std::string message, bool binary) override;
+  void Close(uint16_t code, std::string reason) override;
+  uint64_t Id() const override { return id_; }
+  const std::string& RemoteAddress() const override { return remoteAddress_; }
+
+  void Shutdown() override;
+  void Abandon() override;
+
+ private:
+  struct Outgoing {
+    std::string bytes;
+    bool binary;
+  };
+  void OnAccept(boost::beast::error_code ec, const HttpRequest& upgrade);
+  void DoRead();
+  void OnRead(boost::beast::error_code ec);
+  void Enqueue(Outgoing message);
+  void DoWrite();
+  void OnWrite(boost::beast::error_code ec);
+  void RequestClose(uint16_t code, std::string reason);
+  void StartClose();
+  void Finish(const std::string& why);
+
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  const WebSocketEndpoint& endpoint_;
+  std::shared_ptr<ConnectionRegistry> registry_;
+  std::string remoteAddress_;
+  std::string path_;
+  uint64_t id_ = 0;
+  std::unique_ptr<WebSocketHandler> handler_;
+  std::deque<Outgoing> queue_;
+  size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool closeStarted_ = false;
+  bool finished_ = false;
+  std::optional<boost::beast::websocket::close_reason> closeReason_;
+};
+
+}  // namespace ruvo::services

@@ -1,0 +1,184 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/log.h"
+
+namespace ruvo::engine {
+
+namespace {
+thread_local Engine* current = nullptr;
+}
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      wall_(std::make_shared<SystemWallClock>()),
+      scheduler_(*this),
+      gameRandom_(options_.gameSeed),
+      looksRandom_(options_.looksSeed),
+      scenes_(*this) {
+  if (options_.realClock) {
+    clock_ = std::make_unique<RealFrameClock>();
+  } else {
+    auto v = std::make_unique<VirtualFrameClock>(options_.virtualStep);
+    virtualClock_ = v.get();
+    clock_ = std::move(v);
+  }
+  prefs_ = options_.preferencesFile.empty() ? std::make_unique<Preferences>()
+                                            : std::make_unique<Preferences>(options_.preferencesFile);
+  current = this;
+}
+
+Engine::~Engine() {
+  // Objects and their components go while the rest of the engine is whole; scenes_ is the last member,
+  // so it is destroyed first.
+  retiredScenes_.clear();
+  if (current == this) current = nullptr;
+}
+
+Engine* Engine::Current() { return current; }
+void Engine::MakeCurrent() { current = this; }
+
+GameObject* Engine::CreateObject(std::string name) { return scenes_.ActiveScene()->CreateObject(std::move(name)); }
+
+void Engine::Register(Component& c) {
+  c.registrySlot_ = registry_.size();
+  registry_.push_back(&c);
+}
+
+void Engine::Unregister(Component& c) {
+  if (c.registrySlot_ < registry_.size() && registry_[c.registrySlot_] == &c) {
+    registry_[c.registrySlot_] = nullptr;
+    ++nullSlots_;
+  }
+  c.registrySlot_ = SIZE_MAX;
+}
+
+size_t Engine::ComponentCount() const { return registry_.size() - nullSlots_; }
+
+void Engine::Destroy(GameObject* object) {
+  if (!object || !object->Alive()) return;
+  object->MarkDestroyed();
+  deadObjects_.push_back(object);
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || !c->Alive()) return;
+  if (c->onEnableCalled_) {
+    c->onEnableCalled_ = false;
+    c->OnDisable();
+  }
+  scheduler_.CancelOwner(*c);
+  scheduler_.StopOwner(*c);
+  if (c->awoken_) c->OnDestroy();
+  c->liveness_.Kill();
+  deadComponents_.push_back(c);
+}
+
+void Engine::Collect() {
+  // Components destroyed on their own leave their (living) objects; those of dead objects go with them.
+  auto deadComponents = std::move(deadComponents_);
+  deadComponents_.clear();
+  for (Component* c : deadComponents) {
+    GameObject* owner = c->owner_;
+    if (!owner->Alive()) continue;
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it == list.end()) continue;
+    Unregister(*c);
+    list.erase(it);
+  }
+  // Only the topmost dead objects are detached; their dead descendants go with them.
+  auto deadObjects = std::move(deadObjects_);
+  deadObjects_.clear();
+  std::vector<GameObject*> tops;
+  for (GameObject* o : deadObjects)
+    if (!o->Parent() || o->Parent()->Alive()) tops.push_back(o);
+  for (GameObject* o : tops) o->DetachFromParent();  // the returned owner frees it here
+  retiredScenes_.clear();
+
+  if (nullSlots_ > 64 && nullSlots_ * 2 > registry_.size()) {
+    std::erase(registry_, nullptr);
+    for (size_t i = 0; i < registry_.size(); ++i) registry_[i]->registrySlot_ = i;
+    nullSlots_ = 0;
+  }
+}
+
+void Engine::ForEachLiveComponent(const std::function<void(Component&)>& f) {
+  const size_t count = registry_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Component* c = registry_[i]; c && c->Alive()) f(*c);
+}
+
+void Engine::ForEachRoot(const std::function<void(GameObject&)>& f) {
+  for (Scene* scene : scenes_.LoadedScenes())
+    for (auto& root : scene->Roots())
+      if (root->Alive()) f(*root);
+  for (auto& root : scenes_.PersistentScene().Roots())
+    if (root->Alive()) f(*root);
+}
+
+void Engine::RunFrame() {
+  Engine* previous = current;
+  current = this;
+
+  const double delta = std::max(0.0, clock_->NextDelta());
+  time_.frameCount++;
+  time_.unscaledDeltaTime = static_cast<float>(delta);
+  time_.deltaTime = static_cast<float>(delta * time_.timeScale);
+  time_.unscaledTime += delta;
+  time_.time += delta * time_.timeScale;
+  time_.timeSinceLevelLoad += delta * time_.timeScale;
+  tweens_.SetCurrentFrame(time_.frameCount);
+
+  scenes_.RunPendingLoads();
+
+  input_.BeginFrame();
+  if (inputSource_) inputSource_->Poll(*this);
+  input_.RouteFrame();
+
+  dispatch_.Drain();
+
+  // Start runs for every component before its first Update; both only while active and enabled.
+  // Components created during this phase start on the next frame.
+  const size_t count = registry_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = registry_[i];
+    if (c && !c->started_ && c->IsActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = registry_[i];
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+  }
+
+  scheduler_.Update();
+  tweens_.Update(time_.deltaTime, time_.unscaledDeltaTime, time_.frameCount);
+
+  for (size_t i = 0; i < count && i < registry_.size(); ++i) {
+    Component* c = registry_[i];
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+  }
+  input_.RaiseBack();
+
+  Collect();
+  if (renderer_) renderer_->Render(*this);
+  current = previous ? previous : this;
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  ForEachLiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void Engine::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  ForEachLiveComponent([](Component& c) { c.OnApplicationQuit(); });
+  prefs_->Save();
+}
+
+}  // namespace ruvo::engine

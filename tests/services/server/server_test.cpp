@@ -1,0 +1,181 @@
+#include "services/server/server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <future>
+
+namespace ruvo::services {
+namespace {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+// Echoes every message back and counts closes.
+class EchoHandler : public WebSocketHandler {
+ public:
+  EchoHandler(std::shared_ptr<WebSocketConnection> connection, std::atomic<int>* closes)
+      : connection_(std::move(connection)), closes_(closes) {}
+  void OnMessage(std::string_view message, bool binary) override {
+    if (message == "close-me") return connection_->Close(4000, "asked");
+    connection_->Send(std::string(message), binary);
+  }
+  void OnClose() override { ++*closes_; }
+
+ private:
+  std::shared_ptr<WebSocketConnection> connection_;
+  std::atomic<int>* closes_;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<Server>(ServerOptions{});
+    server_->Http().Add(http::verb::get, "/healthz", [](const HttpRequest& request, const HttpContext&) {
+      return MakeResponse(request, http::status::ok, R"({"status":"ok"})");
+    });
+    server_->Http().AddPrefix(http::verb::post, "/api/", [](const HttpRequest& request, const HttpContext&) {
+      return MakeResponse(request, http::status::ok,
+                          std::string(StdView(request.target())) + ":" + request.body());
+    });
+    server_->Http().Add(http::verb::get, "/boom", [](const HttpRequest&, const HttpContext&) -> HttpResponse {
+      throw std::runtime_error("handler fault");
+    });
+    WebSocketEndpoint echo;
+    echo.maxMessageBytes = 1024;
+    echo.factory = [this](std::shared_ptr<WebSocketConnection> connection, const HttpRequest&) {
+      return std::make_unique<EchoHandler>(std::move(connection), &closes_);
+    };
+    server_->AddWebSocket("/echo", std::move(echo));
+    std::string why;
+    ASSERT_TRUE(server_->Start(&why)) << why;
+  }
+  void TearDown() override { server_->Stop(); }
+
+  http::response<http::string_body> Request(http::verb verb, const std::string& target,
+                                            std::string body = "") {
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+    http::request<http::string_body> request(verb, target, 11);
+    request.set(http::field::host, "127.0.0.1");
+    request.body() = std::move(body);
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    return response;
+  }
+
+  std::unique_ptr<websocket::stream<tcp::socket>> OpenWebSocket(net::io_context& io,
+                                                                const std::string& path) {
+    auto ws = std::make_unique<websocket::stream<tcp::socket>>(io);
+    ws->next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+    ws->handshake("127.0.0.1", path);
+    return ws;
+  }
+
+  std::unique_ptr<Server> server_;
+  std::atomic<int> closes_{0};
+};
+
+TEST_F(ServerTest, RoutesHttpByPathAndMethod) {
+  EXPECT_EQ(Request(http::verb::get, "/healthz").body(), R"({"status":"ok"})");
+  EXPECT_EQ(Request(http::verb::get, "/healthz?probe=1").result(), http::status::ok);
+  EXPECT_EQ(Request(http::verb::post, "/api/login", "x").body(), "/api/login:x");
+  EXPECT_EQ(Request(http::verb::get, "/nothing").result(), http::status::not_found);
+  const auto wrongMethod = Request(http::verb::post, "/healthz");
+  EXPECT_EQ(wrongMethod.result(), http::status::method_not_allowed);
+  EXPECT_EQ(wrongMethod[http::field::allow], "GET");
+}
+
+TEST_F(ServerTest, FailingHandlerAnswers500AndServerGoesOn) {
+  EXPECT_EQ(Request(http::verb::get, "/boom").result(), http::status::internal_server_error);
+  EXPECT_EQ(Request(http::verb::get, "/healthz").result(), http::status::ok);
+}
+
+TEST_F(ServerTest, OversizedBodyIsRefused) {
+  EXPECT_EQ(Request(http::verb::post, "/api/x", std::string(2 << 20, 'a')).result(),
+            http::status::payload_too_large);
+}
+
+TEST_F(ServerTest, WebSocketEchoKeepsOrderAndCloseReachesHandler) {
+  net::io_context io;
+  auto ws = OpenWebSocket(io, "/echo");
+  ws->binary(true);
+  for (int i = 0; i < 50; ++i)
+    ws->write(net::buffer(std::to_string(i)));
+  for (int i = 0; i < 50; ++i) {
+    beast::flat_buffer buffer;
+    ws->read(buffer);
+    EXPECT_EQ(beast::buffers_to_string(buffer.data()), std::to_string(i));
+    EXPECT_TRUE(ws->got_binary());
+  }
+  ws->close(websocket::close_code::normal);
+  for (int i = 0; i < 200 && closes_ < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(ServerTest, HandlerCloseSendsTheCodeToThePeer) {
+  net::io_context io;
+  auto ws = OpenWebSocket(io, "/echo");
+  ws->write(net::buffer(std::string("close-me")));
+  beast::flat_buffer buffer;
+  beast::error_code ec;
+  ws->read(buffer, ec);
+  EXPECT_EQ(ec, websocket::error::closed);
+  EXPECT_EQ(ws->reason().code, 4000);
+}
+
+TEST_F(ServerTest, MessageAboveTheLimitClosesOnlyThatConnection) {
+  net::io_context io;
+  auto big = OpenWebSocket(io, "/echo");
+  auto other = OpenWebSocket(io, "/echo");
+  big->write(net::buffer(std::string(4096, 'x')));
+  beast::flat_buffer buffer;
+  beast::error_code ec;
+  big->read(buffer, ec);
+  EXPECT_EQ(ec, websocket::error::closed);
+  EXPECT_EQ(big->reason().code, websocket::close_code::too_big);
+
+  other->write(net::buffer(std::string("still here")));
+  buffer.clear();
+  other->read(buffer);
+  EXPECT_EQ(beast::buffers_to_string(buffer.data()), "still here");
+}
+
+TEST_F(ServerTest, UpgradeToUnknownPathIsRefused) {
+  net::io_context io;
+  websocket::stream<tcp::socket> ws(io);
+  ws.next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+  beast::error_code ec;
+  ws.handshake("127.0.0.1", "/nowhere", ec);
+  EXPECT_TRUE(ec);
+}
+
+TEST_F(ServerTest, StopClosesOpenConnectionsAndRunsTheirHandlersEnd) {
+  net::io_context io;
+  auto a = OpenWebSocket(io, "/echo");
+  auto b = OpenWebSocket(io, "/echo");
+  auto stopped = std::async(std::launch::async, [&] { server_->Stop(); });
+  beast::flat_buffer buffer;
+  beast::error_code ec;
+  a->read(buffer, ec);
+  EXPECT_EQ(ec, websocket::error::closed);
+  EXPECT_EQ(a->reason().code, websocket::close_code::going_away);
+  b->read(buffer, ec);
+  stopped.get();
+  EXPECT_EQ(closes_, 2);
+}
+
+}  // namespace
+}  // namespace ruvo::services
