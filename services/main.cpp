@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/auth/ticket.h"
+#include "services/embedded/platform_services.h"
 #include "services/server/server.h"
 
 namespace {
@@ -97,7 +98,17 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  options.maxHttpBodyBytes = ruvo::embedded::kHttpBodyLimit;
+  std::unique_ptr<ruvo::embedded::PlatformServices> platform;
+  try {
+    platform = std::make_unique<ruvo::embedded::PlatformServices>(data, config, *authority);
+  } catch (const std::exception& e) {
+    spdlog::error("{}", e.what());
+    return 2;
+  }
+
   ruvo::services::Server server(options);
+  platform->Mount(server);
   server.Http().Add(ruvo::services::http::verb::get, "/healthz",
                     [](const ruvo::services::HttpRequest& request, const ruvo::services::HttpContext&) {
                       return ruvo::services::MakeResponse(request, ruvo::services::http::status::ok,

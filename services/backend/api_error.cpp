@@ -1,0 +1,87 @@
+#include "services/backend/api_error.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ruvo::backend {
+
+const char* ErrorName(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kInvalidParams:
+      return "InvalidParams";
+    case ErrorCode::kAccountNotFound:
+      return "AccountNotFound";
+    case ErrorCode::kInsufficientFunds:
+      return "InsufficientFunds";
+    case ErrorCode::kNotFound:
+      return "NotFound";
+    case ErrorCode::kNotAuthenticated:
+      return "NotAuthenticated";
+    case ErrorCode::kNotAuthorized:
+      return "NotAuthorized";
+    case ErrorCode::kMethodNotAllowed:
+      return "MethodNotAllowed";
+    case ErrorCode::kRequestTooLarge:
+      return "RequestTooLarge";
+    case ErrorCode::kServiceUnavailable:
+      return "ServiceUnavailable";
+    case ErrorCode::kStatisticNotFound:
+      return "StatisticNotFound";
+    case ErrorCode::kUsersAlreadyFriends:
+      return "UsersAlreadyFriends";
+    case ErrorCode::kTooManyRequests:
+      return "TooManyRequests";
+    case ErrorCode::kCurrencyOverflow:
+      return "CurrencyOverflow";
+    case ErrorCode::kInternalError:
+      return "InternalError";
+  }
+  return "InternalError";
+}
+
+int HttpStatus(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kInvalidParams:
+      return 400;
+    case ErrorCode::kAccountNotFound:
+      return 404;
+    case ErrorCode::kInsufficientFunds:
+      return 409;
+    case ErrorCode::kNotFound:
+      return 404;
+    case ErrorCode::kNotAuthenticated:
+      return 401;
+    case ErrorCode::kNotAuthorized:
+      return 403;
+    case ErrorCode::kMethodNotAllowed:
+      return 405;
+    case ErrorCode::kRequestTooLarge:
+      return 413;
+    case ErrorCode::kServiceUnavailable:
+      return 503;
+    case ErrorCode::kStatisticNotFound:
+      return 404;
+    case ErrorCode::kUsersAlreadyFriends:
+      return 409;
+    case ErrorCode::kTooManyRequests:
+      return 429;
+    case ErrorCode::kCurrencyOverflow:
+      return 409;
+    case ErrorCode::kInternalError:
+      return 500;
+  }
+  return 500;
+}
+
+bool IsRetryable(ErrorCode code) {
+  return code == ErrorCode::kServiceUnavailable || code == ErrorCode::kTooManyRequests ||
+         code == ErrorCode::kInternalError;
+}
+
+std::string ErrorBody(const ApiError& error) {
+  nlohmann::json body{{"code", static_cast<int>(error.code)},
+                      {"error", ErrorName(error.code)},
+                      {"errorMessage", error.message}};
+  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace ruvo::backend

@@ -1,0 +1,37 @@
+#include "services/backend/backend_routes.h"
+
+namespace ruvo::backend {
+namespace http = services::http;
+
+namespace {
+
+std::string TicketOf(const services::HttpRequest& request) {
+  if (auto it = request.find(http::field::authorization); it != request.end()) {
+    std::string_view value = services::StdView(it->value());
+    constexpr std::string_view kBearer = "Bearer ";
+    if (value.substr(0, kBearer.size()) == kBearer) return std::string(value.substr(kBearer.size()));
+  }
+  if (auto it = request.find("X-Ruvo-Ticket"); it != request.end())
+    return std::string(services::StdView(it->value()));
+  return {};
+}
+
+}  // namespace
+
+void MountBackend(services::HttpRouter& router, BackendService& service) {
+  router.AddPrefix(http::verb::post, kApiPrefix,
+                   [&service](const services::HttpRequest& request, const services::HttpContext&) {
+                     const std::string_view path = services::TargetPath(services::StdView(request.target()));
+                     BackendRequest call{std::string(path.substr(std::string_view(kApiPrefix).size())),
+                                         request.body(), TicketOf(request)};
+                     BackendResponse reply = service.Handle(call);
+                     auto response = services::MakeResponse(request, static_cast<http::status>(reply.status),
+                                                            std::move(reply.body));
+                     if (reply.retryAfterSeconds > 0)
+                       response.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
+                     response.set(http::field::cache_control, "no-store");
+                     return response;
+                   });
+}
+
+}  // namespace ruvo::backend

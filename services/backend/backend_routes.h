@@ -1,0 +1,15 @@
+// The backend's HTTP face: POST /api/<operation> with a JSON body and the session ticket in
+// "Authorization: Bearer <ticket>" (or "X-Ruvo-Ticket"). docs/backend-api.md lists the operations.
+#pragma once
+
+#include "services/backend/backend_service.h"
+#include "services/server/http_router.h"
+
+namespace ruvo::backend {
+
+inline constexpr const char* kApiPrefix = "/api/";
+
+// `service` must outlive the server's Stop().
+void MountBackend(services::HttpRouter& router, BackendService& service);
+
+}  // namespace ruvo::backend

@@ -1,0 +1,107 @@
+// The game backend's request handling, apart from HTTP: an operation name, a JSON body and the session
+// ticket go in; an HTTP status and a JSON body come out. The HTTP routes (backend_routes.h) only carry
+// requests to Handle(), so every rule here is testable without a socket and identical over one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "services/backend/api_error.h"
+#include "services/backend/rate_limiter.h"
+#include "services/backend/title_content.h"
+#include "services/storage/store.h"
+
+namespace ruvo::backend {
+
+// Session tickets: the backend issues one at every login and checks it on every other call.
+struct TicketHooks {
+  // A signed ticket for the player that expires at `expiresUnixMs`.
+  std::function<std::string(const std::string& playerId, int64_t expiresUnixMs)> issue;
+  // The player id of a genuine, unexpired ticket; nullopt otherwise.
+  std::function<std::optional<std::string>(const std::string& ticket)> verify;
+};
+
+struct BackendClock {
+  std::function<int64_t()> unixMs;    // wall clock: timestamps, ticket expiry, the weekly reset
+  std::function<int64_t()> steadyMs;  // monotonic: rate limits, file checks
+  static BackendClock System();
+};
+
+struct BackendOptions {
+  std::filesystem::path dataDir;  // title-data.json and news.json live here
+  RateLimit rateLimit;
+  int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
+  std::map<std::string, int64_t> startingBalances{{"CN", 1000}};
+  int64_t titleCheckIntervalMs = 1000;
+};
+
+struct BackendRequest {
+  std::string operation;  // "login", "player-data/update", ... (the path after "/api/")
+  std::string body;       // JSON text; empty counts as {}
+  std::string ticket;     // empty when the request carried none
+};
+
+struct BackendResponse {
+  int status = 200;
+  std::string body;           // JSON text
+  int retryAfterSeconds = 0;  // > 0: send a Retry-After header
+};
+
+class BackendService {
+ public:
+  BackendService(std::shared_ptr<storage::Store> store, TicketHooks tickets, BackendOptions options,
+                 BackendClock clock = BackendClock::System());
+
+  // Thread-safe; may block on the store.
+  BackendResponse Handle(const BackendRequest& request);
+
+  // Whether `operation` names an operation (the HTTP layer answers 404 for others).
+  bool Knows(const std::string& operation) const;
+
+ private:
+  using Json = nlohmann::json;
+  struct Caller {
+    std::string playerId;
+  };
+  using Operation = Json (BackendService::*)(const Caller&, const Json&);
+  struct Route {
+    Operation run;
+    bool needsTicket;
+  };
+
+  Json Login(const Caller&, const Json& body);
+  Json UpdateDisplayName(const Caller&, const Json& body);
+  Json UpdateAvatarUrl(const Caller&, const Json& body);
+  Json UpdatePlayerData(const Caller&, const Json& body);
+  Json GetPlayerData(const Caller&, const Json& body);
+  Json GetAccountInfo(const Caller&, const Json& body);
+  Json GetStatistics(const Caller&, const Json& body);
+  Json GetTitleData(const Caller&, const Json& body);
+  Json GetTitleNews(const Caller&, const Json& body);
+  Json GetLeaderboard(const Caller&, const Json& body);
+  Json GetFriends(const Caller&, const Json& body);
+  Json AddFriend(const Caller&, const Json& body);
+  Json AddCurrency(const Caller&, const Json& body);
+  Json SubtractCurrency(const Caller&, const Json& body);
+
+  Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
+  Json AccountJson(const storage::Account& account, bool own) const;
+  Json StatisticsJson(const std::string& playerId);
+  void RequireAccount(const std::string& playerId);
+
+  std::shared_ptr<storage::Store> store_;
+  TicketHooks tickets_;
+  BackendOptions options_;
+  BackendClock clock_;
+  RateLimiter limiter_;
+  TitleContent title_;
+  std::map<std::string, Route> routes_;
+};
+
+}  // namespace ruvo::backend

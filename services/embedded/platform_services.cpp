@@ -1,0 +1,60 @@
+#include "services/embedded/platform_services.h"
+
+#include "platform/wire/chat_protocol.h"
+#include "services/backend/backend_routes.h"
+#include "services/backend/ticket_hooks.h"
+#include "services/chat/chat_endpoint.h"
+#include "services/storage/sqlite_store.h"
+
+namespace ruvo::embedded {
+using nlohmann::json;
+
+namespace {
+
+template <typename T>
+T Value(const json& object, const char* key, T fallback) {
+  auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (it->is_boolean()) return it->get<bool>();
+  } else {
+    if (it->is_number()) return it->get<T>();
+  }
+  throw std::runtime_error(std::string("configuration: \"") + key + "\" has the wrong type");
+}
+
+}  // namespace
+
+PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const json& config,
+                                   const services::TicketAuthority& authority)
+    : authority_(authority) {
+  const json backendConfig = config.value("backend", json::object());
+  const json rate = backendConfig.value("rate_limit", json::object());
+
+  backend::TitleContent::SeedDefaults(dataDir, backend::BackendClock::System().unixMs());
+  storage::SqliteOptions storeOptions;
+  storeOptions.path = (dataDir / "backend.db").string();
+  storeOptions.fullSync = Value(backendConfig, "full_sync", true);
+  try {
+    store_ = std::make_shared<storage::SqliteStore>(storeOptions);
+  } catch (const storage::StoreUnavailable& e) {
+    throw std::runtime_error(std::string("cannot open the backend database: ") + e.what());
+  }
+
+  backend::BackendOptions options;
+  options.dataDir = dataDir;
+  options.rateLimit = {Value(rate, "burst", 60.0), Value(rate, "per_second", 20.0)};
+  options.startingBalances = {{"CN", Value<int64_t>(backendConfig, "starting_coins", 1000)}};
+  options.titleCheckIntervalMs = Value<int64_t>(backendConfig, "title_check_ms", 1000);
+  auto clock = backend::BackendClock::System();
+  backend_ = std::make_unique<backend::BackendService>(
+      store_, backend::TicketHooksFor(authority, clock.unixMs), options, clock);
+  chat_ = std::make_unique<chat::ChatHub>();
+}
+
+void PlatformServices::Mount(services::Server& server) {
+  backend::MountBackend(server.Http(), *backend_);
+  server.AddWebSocket(wire::chat::kPath, chat::MakeChatEndpoint(*chat_, authority_));
+}
+
+}  // namespace ruvo::embedded

@@ -1,0 +1,43 @@
+// The chat service and the game backend as one unit that mounts on a ruvo-server port: used by the
+// ruvo-server program and by the game client's embedded server alike.
+//
+// Configuration (the "backend" and "chat" objects of the server's JSON file; every field optional):
+//   "backend": {"rate_limit": {"burst": 60, "per_second": 20}, "starting_coins": 1000,
+//               "full_sync": true, "title_check_ms": 1000}
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "services/auth/ticket.h"
+#include "services/backend/backend_service.h"
+#include "services/chat/chat_hub.h"
+#include "services/server/server.h"
+
+namespace ruvo::embedded {
+
+// Large enough for the biggest data write the backend accepts, so the backend answers it with its own error.
+inline constexpr size_t kHttpBodyLimit = 5 * 1024 * 1024;
+
+class PlatformServices {
+ public:
+  // Opens `dataDir`/backend.db and seeds the title data files when they are missing. Throws
+  // std::runtime_error (with the reason) when the data directory or the database cannot be used.
+  PlatformServices(const std::filesystem::path& dataDir, const nlohmann::json& config,
+                   const services::TicketAuthority& authority);
+
+  // Registers "/api/..." and the "/chat" endpoint. Before server.Start(); the services must outlive Stop().
+  void Mount(services::Server& server);
+
+  backend::BackendService& Backend() { return *backend_; }
+  chat::ChatHub& Chat() { return *chat_; }
+
+ private:
+  const services::TicketAuthority& authority_;
+  std::shared_ptr<storage::Store> store_;
+  std::unique_ptr<backend::BackendService> backend_;
+  std::unique_ptr<chat::ChatHub> chat_;
+};
+
+}  // namespace ruvo::embedded

@@ -1,0 +1,405 @@
+#include "services/storage/sqlite_store.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace ruvo::storage {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+  player_id TEXT PRIMARY KEY,
+  custom_id TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL DEFAULT '',
+  avatar_url TEXT NOT NULL DEFAULT '',
+  created_ms INTEGER NOT NULL,
+  last_login_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS player_data(
+  player_id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  is_public INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  PRIMARY KEY(player_id, key)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS currency(
+  player_id TEXT NOT NULL,
+  code TEXT NOT NULL,
+  balance INTEGER NOT NULL,
+  PRIMARY KEY(player_id, code)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS statistics(
+  player_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  period INTEGER NOT NULL,
+  value INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  PRIMARY KEY(player_id, name, period)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS statistics_board ON statistics(name, period, value DESC, updated_ms);
+CREATE TABLE IF NOT EXISTS friends(
+  player_id TEXT NOT NULL,
+  friend_id TEXT NOT NULL,
+  added_ms INTEGER NOT NULL,
+  PRIMARY KEY(player_id, friend_id)
+) WITHOUT ROWID;
+)sql";
+
+// Player ids: 16 upper-case hex digits from the system's random source, like the ids players already see.
+std::string NewPlayerId() {
+  unsigned char bytes[8];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw StoreUnavailable("no random source for a player id");
+  char text[17];
+  for (int i = 0; i < 8; ++i)
+    std::snprintf(text + 2 * i, 3, "%02X", bytes[i]);
+  return std::string(text, 16);
+}
+
+std::optional<int64_t> ParseCounter(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Runs a store call, turning every database failure into StoreUnavailable.
+template <typename F>
+auto Guarded(const char* what, F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const SQLite::Exception& e) {
+    throw StoreUnavailable(std::string(what) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const SqliteOptions& options) {
+  Guarded("open", [&] {
+    db_ = std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                             options.busyTimeoutMs);
+    db_->exec("PRAGMA journal_mode=WAL");
+    db_->exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    db_->exec("PRAGMA foreign_keys=ON");
+    db_->exec(kSchema);
+    return 0;
+  });
+}
+
+SqliteStore::~SqliteStore() {
+  statements_.clear();  // statements before the database they belong to
+}
+
+template <typename F>
+auto SqliteStore::Run(const char* what, F&& body) -> decltype(body()) {
+  std::lock_guard lock(mutex_);
+  // Every statement is reset when the call ends, so no read transaction stays open between calls.
+  struct ResetAll {
+    SqliteStore& self;
+    ~ResetAll() {
+      for (auto& [sql, statement] : self.statements_)
+        statement->tryReset();
+    }
+  } reset{*this};
+  return Guarded(what, std::forward<F>(body));
+}
+
+SQLite::Statement& SqliteStore::Prepare(const char* sql) {
+  auto& slot = statements_[sql];
+  if (!slot) {
+    slot = std::make_unique<SQLite::Statement>(*db_, sql);
+  } else {
+    slot->tryReset();
+    slot->clearBindings();
+  }
+  return *slot;
+}
+
+bool SqliteStore::AccountExists(const std::string& playerId) {
+  auto& q = Prepare("SELECT 1 FROM accounts WHERE player_id=?");
+  q.bind(1, playerId);
+  return q.executeStep();
+}
+
+static Account ReadAccount(SQLite::Statement& q) {
+  Account a;
+  a.playerId = q.getColumn(0).getString();
+  a.customId = q.getColumn(1).getString();
+  a.displayName = q.getColumn(2).getString();
+  a.avatarUrl = q.getColumn(3).getString();
+  a.createdMs = q.getColumn(4).getInt64();
+  a.lastLoginMs = q.getColumn(5).getInt64();
+  return a;
+}
+
+std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
+    const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
+    int64_t nowMs) {
+  return Run("login", [&]() -> std::optional<LoginOutcome> {
+    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    auto& find = Prepare(
+        "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
+        "WHERE custom_id=?");
+    find.bind(1, customId);
+    if (find.executeStep()) {
+      LoginOutcome out{ReadAccount(find), false};
+      find.tryReset();
+      auto& touch = Prepare("UPDATE accounts SET last_login_ms=? WHERE player_id=?");
+      touch.bind(1, nowMs);
+      touch.bind(2, out.account.playerId);
+      touch.exec();
+      tx.commit();
+      out.account.lastLoginMs = nowMs;
+      return out;
+    }
+    if (!create) return std::nullopt;
+    LoginOutcome out;
+    out.created = true;
+    out.account.customId = customId;
+    out.account.createdMs = out.account.lastLoginMs = nowMs;
+    do {
+      out.account.playerId = NewPlayerId();
+    } while (AccountExists(out.account.playerId));
+    auto& insert =
+        Prepare("INSERT INTO accounts(player_id, custom_id, created_ms, last_login_ms) VALUES(?, ?, ?, ?)");
+    insert.bind(1, out.account.playerId);
+    insert.bind(2, customId);
+    insert.bind(3, nowMs);
+    insert.bind(4, nowMs);
+    insert.exec();
+    for (const auto& [code, balance] : startingBalances) {
+      auto& fund = Prepare("INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?)");
+      fund.bind(1, out.account.playerId);
+      fund.bind(2, code);
+      fund.bind(3, balance);
+      fund.exec();
+    }
+    tx.commit();
+    return out;
+  });
+}
+
+std::optional<Account> SqliteStore::GetAccount(const std::string& playerId) {
+  return Run("account", [&]() -> std::optional<Account> {
+    auto& q = Prepare(
+        "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
+        "WHERE player_id=?");
+    q.bind(1, playerId);
+    if (!q.executeStep()) return std::nullopt;
+    return ReadAccount(q);
+  });
+}
+
+bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string& name) {
+  return Run("display name", [&] {
+    auto& q = Prepare("UPDATE accounts SET display_name=? WHERE player_id=?");
+    q.bind(1, name);
+    q.bind(2, playerId);
+    return q.exec() == 1;
+  });
+}
+
+bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& url) {
+  return Run("avatar url", [&] {
+    auto& q = Prepare("UPDATE accounts SET avatar_url=? WHERE player_id=?");
+    q.bind(1, url);
+    q.bind(2, playerId);
+    return q.exec() == 1;
+  });
+}
+
+std::map<std::string, DataRecord> SqliteStore::GetPlayerData(const std::string& playerId, bool publicOnly,
+                                                             const std::vector<std::string>& keys) {
+  return Run("read data", [&] {
+    std::map<std::string, DataRecord> out;
+    auto& q = Prepare("SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=?");
+    q.bind(1, playerId);
+    while (q.executeStep()) {
+      DataRecord r{q.getColumn(1).getString(), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt64()};
+      if (publicOnly && !r.isPublic) continue;
+      std::string key = q.getColumn(0).getString();
+      if (!keys.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+      out.emplace(std::move(key), std::move(r));
+    }
+    return out;
+  });
+}
+
+void SqliteStore::ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs) {
+  const auto next = ParseCounter(newValue);
+  if (!next) return;
+  int64_t previous = 0;
+  {
+    auto& q = Prepare("SELECT value FROM player_data WHERE player_id=? AND key=?");
+    q.bind(1, playerId);
+    q.bind(2, kGamesWonKey);
+    if (q.executeStep()) previous = ParseCounter(q.getColumn(0).getString()).value_or(0);
+  }
+  auto& best = Prepare(
+      "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, 0, ?, ?) "
+      "ON CONFLICT(player_id, name, period) DO UPDATE SET value=excluded.value, "
+      "updated_ms=excluded.updated_ms "
+      "WHERE excluded.value > statistics.value");
+  best.bind(1, playerId);
+  best.bind(2, kAllTimeStatistic);
+  best.bind(3, *next);
+  best.bind(4, nowMs);
+  if (*next > 0) best.exec();
+  if (*next <= previous) return;
+  auto& weekly = Prepare(
+      "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, ?, ?, ?) "
+      "ON CONFLICT(player_id, name, period) DO UPDATE SET value=statistics.value + excluded.value, "
+      "updated_ms=excluded.updated_ms");
+  weekly.bind(1, playerId);
+  weekly.bind(2, kWeeklyStatistic);
+  weekly.bind(3, WeekStart(nowMs / 1000));
+  weekly.bind(4, *next - previous);
+  weekly.bind(5, nowMs);
+  weekly.exec();
+}
+
+bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
+                                   int64_t nowMs) {
+  return Run("write data", [&] {
+    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    if (!AccountExists(playerId)) return false;
+    for (const auto& w : writes) {
+      if (!w.value) {
+        auto& del = Prepare("DELETE FROM player_data WHERE player_id=? AND key=?");
+        del.bind(1, playerId);
+        del.bind(2, w.key);
+        del.exec();
+        continue;
+      }
+      if (w.key == kGamesWonKey) ApplyGamesWon(playerId, *w.value, nowMs);
+      auto& put = Prepare(
+          "INSERT INTO player_data(player_id, key, value, is_public, updated_ms) VALUES(?, ?, ?, ?, ?) "
+          "ON CONFLICT(player_id, key) DO UPDATE SET value=excluded.value, is_public=excluded.is_public, "
+          "updated_ms=excluded.updated_ms");
+      put.bind(1, playerId);
+      put.bind(2, w.key);
+      put.bind(3, *w.value);
+      put.bind(4, w.isPublic ? 1 : 0);
+      put.bind(5, nowMs);
+      put.exec();
+    }
+    tx.commit();
+    return true;
+  });
+}
+
+std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playerId) {
+  return Run("balances", [&] {
+    std::map<std::string, int64_t> out;
+    auto& q = Prepare("SELECT code, balance FROM currency WHERE player_id=?");
+    q.bind(1, playerId);
+    while (q.executeStep())
+      out[q.getColumn(0).getString()] = q.getColumn(1).getInt64();
+    return out;
+  });
+}
+
+CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std::string& code,
+                                          int64_t delta) {
+  return Run("currency", [&] {
+    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    if (!AccountExists(playerId)) return CurrencyChange{CurrencyOutcome::kNoAccount, 0};
+    int64_t balance = 0;
+    {
+      auto& q = Prepare("SELECT balance FROM currency WHERE player_id=? AND code=?");
+      q.bind(1, playerId);
+      q.bind(2, code);
+      if (q.executeStep()) balance = q.getColumn(0).getInt64();
+    }
+    int64_t next = 0;
+    if (__builtin_add_overflow(balance, delta, &next))
+      return CurrencyChange{CurrencyOutcome::kOverflow, balance};
+    if (next < 0) return CurrencyChange{CurrencyOutcome::kInsufficientFunds, balance};
+    auto& put = Prepare(
+        "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
+        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
+    put.bind(1, playerId);
+    put.bind(2, code);
+    put.bind(3, next);
+    put.exec();
+    tx.commit();
+    return CurrencyChange{CurrencyOutcome::kApplied, next};
+  });
+}
+
+std::vector<Statistic> SqliteStore::GetStatistics(const std::string& playerId, int64_t nowMs) {
+  return Run("statistics", [&] {
+    const int64_t week = WeekStart(nowMs / 1000);
+    Statistic allTime{kAllTimeStatistic, 0, 0};
+    Statistic weekly{kWeeklyStatistic, 0, week};
+    auto& q = Prepare("SELECT name, period, value FROM statistics WHERE player_id=?");
+    q.bind(1, playerId);
+    while (q.executeStep()) {
+      const std::string name = q.getColumn(0).getString();
+      if (name == kAllTimeStatistic) allTime.value = q.getColumn(2).getInt64();
+      if (name == kWeeklyStatistic && q.getColumn(1).getInt64() == week)
+        weekly.value = q.getColumn(2).getInt64();
+    }
+    return std::vector<Statistic>{allTime, weekly};
+  });
+}
+
+std::vector<LeaderboardRow> SqliteStore::GetLeaderboard(const std::string& statistic, int start, int count,
+                                                        int64_t nowMs) {
+  return Run("leaderboard", [&] {
+    const int64_t period = statistic == kWeeklyStatistic ? WeekStart(nowMs / 1000) : 0;
+    auto& q = Prepare(
+        "SELECT s.player_id, a.display_name, a.avatar_url, s.value FROM statistics s "
+        "JOIN accounts a ON a.player_id = s.player_id WHERE s.name=? AND s.period=? "
+        "ORDER BY s.value DESC, s.updated_ms ASC, s.player_id ASC LIMIT ? OFFSET ?");
+    q.bind(1, statistic);
+    q.bind(2, period);
+    q.bind(3, count);
+    q.bind(4, start);
+    std::vector<LeaderboardRow> rows;
+    while (q.executeStep()) {
+      rows.push_back({start + static_cast<int>(rows.size()), q.getColumn(0).getString(),
+                      q.getColumn(1).getString(), q.getColumn(2).getString(), q.getColumn(3).getInt64()});
+    }
+    return rows;
+  });
+}
+
+FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::string& friendId,
+                                     int64_t nowMs) {
+  return Run("add friend", [&] {
+    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    if (!AccountExists(playerId) || !AccountExists(friendId)) return FriendOutcome::kNoSuchPlayer;
+    auto& q = Prepare("INSERT OR IGNORE INTO friends(player_id, friend_id, added_ms) VALUES(?, ?, ?)");
+    q.bind(1, playerId);
+    q.bind(2, friendId);
+    q.bind(3, nowMs);
+    const bool added = q.exec() == 1;
+    tx.commit();
+    return added ? FriendOutcome::kAdded : FriendOutcome::kAlreadyFriends;
+  });
+}
+
+std::vector<Friend> SqliteStore::GetFriends(const std::string& playerId) {
+  return Run("friends", [&] {
+    auto& q = Prepare(
+        "SELECT f.friend_id, a.display_name, a.avatar_url FROM friends f "
+        "JOIN accounts a ON a.player_id = f.friend_id WHERE f.player_id=? ORDER BY f.added_ms, f.friend_id");
+    q.bind(1, playerId);
+    std::vector<Friend> out;
+    while (q.executeStep()) {
+      out.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString()});
+    }
+    return out;
+  });
+}
+
+}  // namespace ruvo::storage

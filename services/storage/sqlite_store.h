@@ -1,0 +1,62 @@
+// The SQLite implementation of the backend store: one database file in WAL mode, one connection guarded
+// by a mutex, every write one IMMEDIATE transaction committed before the call returns.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "services/storage/store.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace ruvo::storage {
+
+struct SqliteOptions {
+  std::string path;          // database file; created when missing
+  int busyTimeoutMs = 5000;  // how long a call waits for a lock held by another process
+  bool fullSync = true;      // fsync on every commit: durable across power loss, not only a crash
+};
+
+class SqliteStore final : public Store {
+ public:
+  // Opens (and if needed creates) the database. Throws StoreUnavailable when it cannot.
+  explicit SqliteStore(const SqliteOptions& options);
+  ~SqliteStore() override;
+
+  std::optional<LoginOutcome> LoginWithCustomId(const std::string& customId, bool create,
+                                                const std::map<std::string, int64_t>& startingBalances,
+                                                int64_t nowMs) override;
+  std::optional<Account> GetAccount(const std::string& playerId) override;
+  bool SetDisplayName(const std::string& playerId, const std::string& name) override;
+  bool SetAvatarUrl(const std::string& playerId, const std::string& url) override;
+  std::map<std::string, DataRecord> GetPlayerData(const std::string& playerId, bool publicOnly,
+                                                  const std::vector<std::string>& keys) override;
+  bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
+                        int64_t nowMs) override;
+  std::map<std::string, int64_t> GetBalances(const std::string& playerId) override;
+  CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta) override;
+  std::vector<Statistic> GetStatistics(const std::string& playerId, int64_t nowMs) override;
+  std::vector<LeaderboardRow> GetLeaderboard(const std::string& statistic, int start, int count,
+                                             int64_t nowMs) override;
+  FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId, int64_t nowMs) override;
+  std::vector<Friend> GetFriends(const std::string& playerId) override;
+
+ private:
+  template <typename F>
+  auto Run(const char* what, F&& body) -> decltype(body());
+  // A prepared statement from the cache, reset and with its bindings cleared.
+  SQLite::Statement& Prepare(const char* sql);
+  bool AccountExists(const std::string& playerId);
+  void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
+
+  std::mutex mutex_;
+  std::unique_ptr<SQLite::Database> db_;
+  std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+}  // namespace ruvo::storage

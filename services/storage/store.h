@@ -1,0 +1,127 @@
+// The game backend's storage interface. The SQLite store implements it today; a PostgreSQL store can sit
+// behind the same calls later. Every write is one transaction: when a call returns, its change is durable.
+// Any failure of the underlying database surfaces as StoreUnavailable, never as a partial write.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ruvo::storage {
+
+// The database cannot serve the call (locked beyond the busy timeout, disk full, I/O error, ...). The
+// call had no effect; the caller may retry later.
+class StoreUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Account {
+  std::string playerId;
+  std::string customId;
+  std::string displayName;
+  std::string avatarUrl;
+  int64_t createdMs = 0;
+  int64_t lastLoginMs = 0;
+};
+
+struct LoginOutcome {
+  Account account;
+  bool created = false;
+};
+
+struct DataRecord {
+  std::string value;
+  bool isPublic = false;
+  int64_t updatedMs = 0;
+};
+
+// One entry of a data write; no value deletes the key.
+struct DataWrite {
+  std::string key;
+  std::optional<std::string> value;
+  bool isPublic = false;
+};
+
+struct Statistic {
+  std::string name;
+  int64_t value = 0;
+  int64_t version = 0;  // the weekly statistic's version is the start of its week (Unix seconds)
+};
+
+struct LeaderboardRow {
+  int position = 0;  // 0 = first
+  std::string playerId;
+  std::string displayName;
+  std::string avatarUrl;
+  int64_t value = 0;
+};
+
+struct Friend {
+  std::string playerId;
+  std::string displayName;
+  std::string avatarUrl;
+};
+
+enum class CurrencyOutcome { kApplied, kInsufficientFunds, kOverflow, kNoAccount };
+
+struct CurrencyChange {
+  CurrencyOutcome outcome = CurrencyOutcome::kApplied;
+  int64_t balance = 0;  // the balance after the call (unchanged when refused)
+};
+
+enum class FriendOutcome { kAdded, kAlreadyFriends, kNoSuchPlayer };
+
+// Statistic names the store maintains. Both count games won, computed from writes of the player data
+// record "gamesWon" (a decimal counter the game keeps): the all-time board holds the highest value written,
+// the weekly board the sum of the increases written since the week began (Monday 00:00 UTC).
+inline constexpr const char* kGamesWonKey = "gamesWon";
+inline constexpr const char* kAllTimeStatistic = "HighScoreLeaderboard";
+inline constexpr const char* kWeeklyStatistic = "WeeklyLeaderboard";
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Finds the account of the custom id, or creates it (with the starting balances) when `create` is set.
+  // Records the login time. No account and no `create`: nullopt.
+  virtual std::optional<LoginOutcome> LoginWithCustomId(
+      const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
+      int64_t nowMs) = 0;
+  virtual std::optional<Account> GetAccount(const std::string& playerId) = 0;
+  virtual bool SetDisplayName(const std::string& playerId, const std::string& name) = 0;
+  virtual bool SetAvatarUrl(const std::string& playerId, const std::string& url) = 0;
+
+  // Reads the player's records: every record, or only the public ones; `keys` empty means all keys.
+  virtual std::map<std::string, DataRecord> GetPlayerData(const std::string& playerId, bool publicOnly,
+                                                          const std::vector<std::string>& keys) = 0;
+  // Applies all entries in one transaction, together with the statistics they feed.
+  virtual bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
+                                int64_t nowMs) = 0;
+
+  virtual std::map<std::string, int64_t> GetBalances(const std::string& playerId) = 0;
+  // Adds `delta` (negative to subtract). A change that would take the balance below zero is refused.
+  virtual CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code,
+                                       int64_t delta) = 0;
+
+  // The player's statistics as they stand at `nowMs` (a weekly value from an earlier week reads as 0).
+  virtual std::vector<Statistic> GetStatistics(const std::string& playerId, int64_t nowMs) = 0;
+  // Top rows of a statistic from `start` (0-based), at most `count`.
+  virtual std::vector<LeaderboardRow> GetLeaderboard(const std::string& statistic, int start, int count,
+                                                     int64_t nowMs) = 0;
+
+  virtual FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId,
+                                  int64_t nowMs) = 0;
+  virtual std::vector<Friend> GetFriends(const std::string& playerId) = 0;
+};
+
+// Start of the week containing `unixSeconds`: Monday 00:00 UTC, in Unix seconds.
+int64_t WeekStart(int64_t unixSeconds);
+inline int64_t NextWeekStart(int64_t unixSeconds) {
+  return WeekStart(unixSeconds) + 7 * 86400;
+}
+
+}  // namespace ruvo::storage

@@ -1,0 +1,106 @@
+// A blocking chat client for tests: connects over a real socket, reads on its own thread into a queue.
+#pragma once
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace ruvo::chat::testing {
+
+class TestChatClient {
+ public:
+  // `ticket` empty: no Authorization header.
+  TestChatClient(uint16_t port, const std::string& ticket, const std::string& app = "ruvo-test") : ws_(io_) {
+    namespace beast = boost::beast;
+    ws_.next_layer().connect(
+        boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    ws_.set_option(beast::websocket::stream_base::decorator([&](beast::websocket::request_type& r) {
+      if (!ticket.empty()) r.set(beast::http::field::authorization, "Bearer " + ticket);
+      r.set("X-Ruvo-App", app);
+    }));
+    ws_.handshake("127.0.0.1", "/chat");
+    ws_.binary(true);
+    reader_ = std::thread([this] { ReadLoop(); });
+  }
+  ~TestChatClient() {
+    boost::beast::error_code ignored;
+    ws_.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    ws_.next_layer().socket().close(ignored);
+    if (reader_.joinable()) reader_.join();
+  }
+
+  void Send(const nlohmann::json& frame) {
+    auto bytes = nlohmann::json::to_msgpack(frame);
+    boost::beast::error_code ec;
+    ws_.write(boost::asio::buffer(bytes), ec);
+  }
+  void SendRaw(const std::string& bytes) {
+    boost::beast::error_code ec;
+    ws_.write(boost::asio::buffer(bytes), ec);
+  }
+
+  // The first queued frame with this op (removed from the queue), or null after the timeout.
+  nlohmann::json Next(int op, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+    std::unique_lock lock(mutex_);
+    nlohmann::json found;
+    arrived_.wait_for(lock, timeout, [&] {
+      for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+        if ((*it)["op"] == op) {
+          found = *it;
+          frames_.erase(it);
+          return true;
+        }
+      }
+      return closed_;
+    });
+    return found;
+  }
+  // Whether a frame with this op arrives within a short while (for "nothing arrives" checks).
+  bool Receives(int op, std::chrono::milliseconds within = std::chrono::milliseconds(300)) {
+    return !Next(op, within).is_null();
+  }
+  // The close code once the server closed the connection, or -1 after the timeout.
+  int WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, timeout, [&] { return closed_; })) return -1;
+    return closeCode_;
+  }
+
+ private:
+  void ReadLoop() {
+    for (;;) {
+      boost::beast::flat_buffer buffer;
+      boost::beast::error_code ec;
+      ws_.read(buffer, ec);
+      std::lock_guard lock(mutex_);
+      if (ec) {
+        closed_ = true;
+        closeCode_ = ws_.reason().code;
+        arrived_.notify_all();
+        return;
+      }
+      auto data = static_cast<const uint8_t*>(buffer.data().data());
+      frames_.push_back(nlohmann::json::from_msgpack(data, data + buffer.size(), true, false));
+      arrived_.notify_all();
+    }
+  }
+
+  boost::asio::io_context io_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<nlohmann::json> frames_;
+  bool closed_ = false;
+  int closeCode_ = 0;
+};
+
+}  // namespace ruvo::chat::testing

@@ -1,0 +1,168 @@
+#include "services/storage/sqlite_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ruvo::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2026-12-21 was a Monday.
+constexpr int64_t kMonday = 1797811200;  // 2026-12-21T00:00:00Z
+constexpr int64_t kDayMs = 86400 * 1000LL;
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ruvo-store-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Open();
+  }
+  void TearDown() override {
+    store_.reset();
+    fs::remove_all(dir_);
+  }
+  void Open() {
+    store_.reset();
+    store_ = std::make_unique<SqliteStore>(SqliteOptions{(dir_ / "backend.db").string()});
+  }
+  std::string NewPlayer(const std::string& customId, int64_t nowMs = kMonday * 1000) {
+    return store_->LoginWithCustomId(customId, true, {{"CN", 1000}}, nowMs)->account.playerId;
+  }
+  void WriteGamesWon(const std::string& player, int value, int64_t nowMs) {
+    ASSERT_TRUE(store_->UpdatePlayerData(player, {{kGamesWonKey, std::to_string(value), false}}, nowMs));
+  }
+
+  fs::path dir_;
+  std::unique_ptr<SqliteStore> store_;
+};
+
+TEST(WeekStart, IsMondayMidnightUtc) {
+  struct Case {
+    int64_t at;
+    int64_t weekStart;
+  } cases[] = {
+      {kMonday, kMonday},                      // the reset instant itself belongs to the new week
+      {kMonday - 1, kMonday - 7 * 86400},      // Sunday 23:59:59
+      {kMonday + 6 * 86400 + 86399, kMonday},  // Sunday 23:59:59 of the same week
+      {0, -3 * 86400},                         // 1970-01-01 was a Thursday
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WeekStart(c.at), c.weekStart) << c.at;
+  EXPECT_EQ(NextWeekStart(kMonday + 3600), kMonday + 7 * 86400);
+}
+
+TEST_F(SqliteStoreTest, SameCustomIdReachesTheSameAccount) {
+  auto first = store_->LoginWithCustomId("device-123456", true, {{"CN", 1000}}, 1000);
+  ASSERT_TRUE(first && first->created);
+  EXPECT_EQ(first->account.playerId.size(), 16u);
+  auto again = store_->LoginWithCustomId("device-123456", true, {{"CN", 1000}}, 2000);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->created);
+  EXPECT_EQ(again->account.playerId, first->account.playerId);
+  EXPECT_EQ(again->account.lastLoginMs, 2000);
+  EXPECT_EQ(store_->GetBalances(first->account.playerId).at("CN"), 1000);
+  EXPECT_FALSE(store_->LoginWithCustomId("another-device", false, {}, 3000));
+}
+
+TEST_F(SqliteStoreTest, SubtractionBelowZeroAndOverflowAreRefused) {
+  const auto p = NewPlayer("wallet-owner");
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", -400).balance, 600);
+  auto refused = store_->ChangeBalance(p, "CN", -601);
+  EXPECT_EQ(refused.outcome, CurrencyOutcome::kInsufficientFunds);
+  EXPECT_EQ(refused.balance, 600);
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", -600).balance, 0);
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", INT64_MAX).outcome, CurrencyOutcome::kApplied);
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", 1).outcome, CurrencyOutcome::kOverflow);
+  EXPECT_EQ(store_->ChangeBalance("0000000000000000", "CN", 1).outcome, CurrencyOutcome::kNoAccount);
+}
+
+TEST_F(SqliteStoreTest, PlayerDataPermissionsAndDeletion) {
+  const auto p = NewPlayer("data-owner");
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"secret", "s", false}, {"shown", "v", true}}, 5));
+  EXPECT_EQ(store_->GetPlayerData(p, false, {}).size(), 2u);
+  auto visible = store_->GetPlayerData(p, true, {});
+  ASSERT_EQ(visible.size(), 1u);
+  EXPECT_EQ(visible.at("shown").value, "v");
+  EXPECT_TRUE(store_->GetPlayerData(p, true, {"secret"}).empty());
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"shown", std::nullopt, false}}, 6));
+  EXPECT_EQ(store_->GetPlayerData(p, false, {}).count("shown"), 0u);
+  EXPECT_FALSE(store_->UpdatePlayerData("0000000000000000", {{"k", "v", false}}, 7));
+}
+
+TEST_F(SqliteStoreTest, WrittenDataSurvivesReopening) {
+  const auto p = NewPlayer("durable-player");
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"playerXP", "250", false}}, 5));
+  store_->ChangeBalance(p, "CN", 77);
+  Open();
+  EXPECT_EQ(store_->GetPlayerData(p, false, {}).at("playerXP").value, "250");
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1077);
+}
+
+TEST_F(SqliteStoreTest, GamesWonFeedBothBoardsAndTheWeeklyOneResetsOnMonday) {
+  const auto a = NewPlayer("player-aaaa");
+  const auto b = NewPlayer("player-bbbb");
+  store_->SetDisplayName(a, "Alice");
+  store_->SetAvatarUrl(a, "7");
+  const int64_t wed = (kMonday + 2 * 86400) * 1000;
+  WriteGamesWon(a, 3, wed);
+  WriteGamesWon(b, 5, wed + 1);
+  WriteGamesWon(a, 6, wed + 2);  // +3 this week
+  WriteGamesWon(a, 6, wed + 3);  // no increase: nothing counted
+  WriteGamesWon(b, 2, wed + 4);  // a lower value: the all-time best stays 5, the week unchanged
+
+  auto allTime = store_->GetLeaderboard(kAllTimeStatistic, 0, 10, wed);
+  ASSERT_EQ(allTime.size(), 2u);
+  EXPECT_EQ(allTime[0].playerId, a);
+  EXPECT_EQ(allTime[0].value, 6);
+  EXPECT_EQ(allTime[0].displayName, "Alice");
+  EXPECT_EQ(allTime[0].avatarUrl, "7");
+  EXPECT_EQ(allTime[1].value, 5);
+  EXPECT_EQ(allTime[1].position, 1);
+
+  auto week = store_->GetLeaderboard(kWeeklyStatistic, 0, 10, wed);
+  ASSERT_EQ(week.size(), 2u);
+  EXPECT_EQ(week[0].playerId, a);
+  EXPECT_EQ(week[0].value, 6);
+  EXPECT_EQ(week[1].value, 5);
+
+  // Sunday 23:59:59.999 still the same week; Monday 00:00 a fresh one.
+  const int64_t lastMoment = (kMonday + 7 * 86400) * 1000 - 1;
+  EXPECT_EQ(store_->GetLeaderboard(kWeeklyStatistic, 0, 10, lastMoment).size(), 2u);
+  const int64_t nextMonday = (kMonday + 7 * 86400) * 1000;
+  EXPECT_TRUE(store_->GetLeaderboard(kWeeklyStatistic, 0, 10, nextMonday).empty());
+  EXPECT_EQ(store_->GetLeaderboard(kAllTimeStatistic, 0, 10, nextMonday).size(), 2u);
+  WriteGamesWon(b, 3, nextMonday + kDayMs);  // from the stored 2: +1 in the new week
+  auto fresh = store_->GetLeaderboard(kWeeklyStatistic, 0, 10, nextMonday + kDayMs);
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].value, 1);
+  auto stats = store_->GetStatistics(a, nextMonday);
+  ASSERT_EQ(stats.size(), 2u);
+  EXPECT_EQ(stats[0].value, 6);
+  EXPECT_EQ(stats[1].value, 0);
+  EXPECT_EQ(stats[1].version, kMonday + 7 * 86400);
+  // Paging.
+  auto second = store_->GetLeaderboard(kAllTimeStatistic, 1, 10, nextMonday);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].position, 1);
+}
+
+TEST_F(SqliteStoreTest, FriendsAreOneWayAndCarryProfiles) {
+  const auto a = NewPlayer("friend-aaaa");
+  const auto b = NewPlayer("friend-bbbb");
+  store_->SetDisplayName(b, "Bob");
+  EXPECT_EQ(store_->AddFriend(a, b, 1), FriendOutcome::kAdded);
+  EXPECT_EQ(store_->AddFriend(a, b, 2), FriendOutcome::kAlreadyFriends);
+  EXPECT_EQ(store_->AddFriend(a, "0000000000000000", 3), FriendOutcome::kNoSuchPlayer);
+  auto friends = store_->GetFriends(a);
+  ASSERT_EQ(friends.size(), 1u);
+  EXPECT_EQ(friends[0].displayName, "Bob");
+  EXPECT_TRUE(store_->GetFriends(b).empty());
+}
+
+}  // namespace
+}  // namespace ruvo::storage
