@@ -38,6 +38,13 @@ void UIButton::OnEnable() {
       0.1);
 }
 
+// A pop-in cut short by the object going inactive must not leave the button flat.
+void UIButton::OnDisable() {
+  popTween_.Kill();
+  scaleTween_.Kill();
+  GetTransform().SetLocalScale(defaultScale);
+}
+
 void UIButton::UpdateGraphic() {
   if (!buttonSprite)
     if (auto* i = GetGameObject().GetComponent<ruvo::canvas::Image>()) buttonSprite = i->HandleAs<ruvo::canvas::Image>();

@@ -68,6 +68,7 @@ class UIButton : public UIFramework,
   void OnCreated() override;
   void OnFirstActive() override { UpdateGraphic(); }
   void OnEnable() override;
+  void OnDisable() override;
   void UpdateUI() override {
     if (MayRestyle()) UpdateGraphic();
   }

@@ -26,12 +26,11 @@ OffscreenTarget::~OffscreenTarget() {
 
 void OffscreenTarget::Attach(engine::Engine& engine) {
   canvas::Screen::SetSize(float(surface_->w) / ppp_, float(surface_->h) / ppp_, ppp_);
-  engine.SetRenderer(objectRenderer_.get());
+  (void)engine;  // drawn on request (Draw), not every frame
   if (fonts_->Ok()) canvas::SetTextMeasurer(fonts_.get());
 }
 
-void OffscreenTarget::Detach(engine::Engine& engine) {
-  engine.SetRenderer(nullptr);
+void OffscreenTarget::Detach(engine::Engine&) {
   canvas::SetTextMeasurer(nullptr);
 }
 

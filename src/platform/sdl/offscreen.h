@@ -21,7 +21,7 @@ class OffscreenTarget {
   OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
   bool Ok() const { return surface_ && renderer_; }
-  // Installs the renderer and the font measurer into the engine and sets the screen size.
+  // Sets the screen size and installs the real fonts as the text measurer; frames are drawn only by Draw.
   void Attach(engine::Engine& engine);
   void Detach(engine::Engine& engine);
   void Draw(engine::Engine& engine);
