@@ -1,6 +1,7 @@
 #include "ui/style_library.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/canvas/text_layout.h"
@@ -108,7 +109,8 @@ template <class M>
 auto Lookup(const M& m, const std::string& name) -> typename M::mapped_type {
   auto it = m.find(name);
   if (it != m.end()) return it->second;
-  ruvo::engine::log::Warn("Style asset '{}' is not defined", name);
+  static std::set<std::string> reported;  // once per name, not once per widget
+  if (reported.insert(name).second) ruvo::engine::log::Warn("Style asset '{}' is not defined", name);
   return nullptr;
 }
 

@@ -16,6 +16,7 @@ UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle,
   if (key) {
     auto* loc = object.AddComponent<UILocalizedText>();
     loc->key = *key;
+    loc->Refresh();
   }
   return ui;
 }
