@@ -14,6 +14,7 @@
 
 #include "services/auth/ticket.h"
 #include "services/embedded/platform_services.h"
+#include "services/room/room_service.h"
 #include "services/server/server.h"
 
 namespace {
@@ -115,6 +116,14 @@ int main(int argc, char** argv) {
                                                           R"({"status":"ok"})");
                     });
 
+  ruvo::room::RoomServiceOptions roomOptions;
+  if (!ruvo::room::RoomServiceOptions::FromJson(config.value("room", json::object()), &roomOptions, &why)) {
+    spdlog::error("configuration of \"room\": {}", why);
+    return 2;
+  }
+  ruvo::room::RoomService rooms(server.Executor(), *authority, roomOptions);
+  server.AddWebSocket("/room", rooms.Endpoint());
+
   if (!server.Start(&why)) {
     spdlog::error("{}", why);
     return 1;
@@ -128,5 +137,6 @@ int main(int argc, char** argv) {
   sigwait(&stopSignals, &signal);
   spdlog::info("received {}, stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
   server.Stop();
+  rooms.Shutdown();
   return 0;
 }

@@ -178,10 +178,10 @@ def arrow_head_filled(tip_x, tip_y, angle_deg, size, colour, grow=0.0):
 
 def pinwheel(cx, cy, r, with_symbols=True, hub=True, gap=0.0):
     """Four quarter sectors in the four colours, each marked with its symbol: the wild emblem and,
-    larger, the colour picker. Sectors: red top-left, yellow top-right, green bottom-right, blue
-    bottom-left (clockwise from the top left)."""
+    larger, the colour picker. Sectors: red top-left, green top-right, blue bottom-right, yellow
+    bottom-left, that is clockwise from the top left in the colour order red, green, blue, yellow."""
     parts = []
-    order = [("r", 180), ("y", 270), ("g", 0), ("b", 90)]
+    order = [("r", 180), ("g", 270), ("b", 0), ("y", 90)]
     for letter, start in order:
         c = COLOURS[letter]
         a0, a1 = math.radians(start), math.radians(start + 90)

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_cards  # noqa: E402
 
 GROUPS = [("cards", gen_cards.generate)]
-for module, group in (("gen_avatars", "avatars"), ("gen_ui", "ui"), ("gen_icons", "icons"),
+for module, group in (("gen_avatars", "avatars"), ("gen_ui", "ui"), ("gen_icons", "icons"), ("gen_anim_art", "anim"),
                       ("gen_tables", "tables")):
     try:
         GROUPS.append((group, __import__(module).generate))

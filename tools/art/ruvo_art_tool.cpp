@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "mock_table.h"
 #include "platform/art/card_art.h"
 #include "platform/art/raster.h"
 #include "platform/art/sprite_catalogue.h"
+#include "svg_compose.h"
 
 #if __has_include("platform/art/sound_synth.h")
 #include "platform/art/sound_synth.h"
@@ -65,9 +68,13 @@ int Sheet(const fs::path& assets, const std::string& out, int columns) {
   cards.emplace_back(art::kCardBackSprite);
   for (int i = 0; i < art::kGuestAvatarCount; ++i)
     avatars.push_back(art::AvatarSpriteName(i));
+  const std::set<std::string> shownAbove = [&] {
+    std::set<std::string> names(cards.begin(), cards.end());
+    names.insert(avatars.begin(), avatars.end());
+    return names;
+  }();
   for (const auto& name : cat.Names()) {
-    if (name.rfind("card_", 0) != 0 && name.rfind("avatar_", 0) != 0 && name.rfind("table_", 0) != 0)
-      others.push_back(name);
+    if (!shownAbove.count(name) && name.rfind("table_", 0) != 0) others.push_back(name);
   }
   std::vector<std::string> tables;
   for (const auto& name : cat.Names())
@@ -151,6 +158,31 @@ int Strip(const fs::path& assets, const std::vector<std::string>& names, int w, 
   return failures == 0 ? 0 : 2;
 }
 
+std::optional<art::tool::Vision> VisionFromName(const std::string& name) {
+  if (name == "normal") return art::tool::Vision::Normal;
+  if (name == "deutan") return art::tool::Vision::Deutan;
+  if (name == "protan") return art::tool::Vision::Protan;
+  if (name == "grey") return art::tool::Vision::Grey;
+  return std::nullopt;
+}
+
+int Mock(const fs::path& assets, const std::string& out, bool picker, art::tool::Vision vision) {
+  std::vector<std::string> problems;
+  auto cat = art::SpriteCatalogue::LoadDirectory(assets / "art", &problems);
+  std::string error;
+  auto raster = art::RasterizeSvg(art::tool::MockTableSvg(cat, picker), 1280, 720, &error);
+  if (!raster) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  art::tool::SimulateVision(*raster, vision);
+  if (!art::WritePng(*raster, out, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int Check(const fs::path& assets) {
   std::vector<std::string> problems;
   auto cat = art::SpriteCatalogue::LoadDirectory(assets / "art", &problems);
@@ -163,8 +195,10 @@ int Check(const fs::path& assets) {
   for (const auto& code : art::AllCardCodes()) {
     if (!cat.Has(art::CardSpriteName(code))) problems.push_back("no sprite for card " + code);
   }
+  int clips = 0;
 #ifdef RUVO_ART_HAS_ANIM
-  for (const auto& entry : fs::directory_iterator(assets / "anim")) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(assets / "anim", ec)) {
     if (entry.path().extension() != ".json") continue;
     std::string error;
     auto clip = art::LoadClipFile(entry.path(), &error);
@@ -172,6 +206,7 @@ int Check(const fs::path& assets) {
       problems.push_back(entry.path().string() + ": " + error);
       continue;
     }
+    ++clips;
     for (const auto& sprite : clip->SpriteNames()) {
       if (!cat.Has(sprite))
         problems.push_back(entry.path().filename().string() + " uses missing sprite " + sprite);
@@ -180,9 +215,56 @@ int Check(const fs::path& assets) {
 #endif
   for (const auto& p : problems)
     std::fprintf(stderr, "%s\n", p.c_str());
-  std::printf("%zu sprites, %zu problem(s)\n", cat.Names().size(), problems.size());
+  std::printf("%zu sprites, %d clips, %zu problem(s)\n", cat.Names().size(), clips, problems.size());
   return problems.empty() ? 0 : 1;
 }
+
+#ifdef RUVO_ART_HAS_ANIM
+// One frame of a clip as SVG, to look at timing and placement.
+std::string FrameSvg(const art::Clip& clip, const art::Sequence& seq, float t, art::SpriteCatalogue& cat) {
+  std::vector<art::LayerState> layers;
+  art::SampleSequence(seq, t, layers);
+  art::tool::SvgComposer svg(cat, clip.width, clip.height);
+  for (const auto& l : layers)
+    svg.Sprite(*l.sprite, clip.width / 2 + l.x, clip.height / 2 + l.y, l.width, l.height, l.rotation,
+               l.opacity, l.tint);
+  return svg.Document();
+}
+
+// A row of frames of one sequence, evenly spread over its duration, on the table colour.
+int Film(const fs::path& assets, const std::string& clipName, const std::string& seqName, int frames,
+         const std::string& out) {
+  std::vector<std::string> problems;
+  auto cat = art::SpriteCatalogue::LoadDirectory(assets / "art", &problems);
+  std::string error;
+  auto clip = art::LoadClipFile(assets / "anim" / (clipName + ".json"), &error);
+  if (!clip) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const art::Sequence* seq = clip->Find(seqName);
+  if (!seq) {
+    std::fprintf(stderr, "no sequence %s in %s\n", seqName.c_str(), clipName.c_str());
+    return 1;
+  }
+  const int w = static_cast<int>(clip->width), h = static_cast<int>(clip->height);
+  art::Raster strip = Canvas(frames * w, h, 0x1F, 0x4E, 0x4A);
+  for (int i = 0; i < frames; ++i) {
+    const float t = seq->duration * i / std::max(1, frames - 1);
+    auto frame = art::RasterizeSvg(FrameSvg(*clip, *seq, t, cat), w, h, &error);
+    if (!frame) {
+      std::fprintf(stderr, "frame %d: %s\n", i, error.c_str());
+      return 1;
+    }
+    art::Blit(*frame, strip, i * w, 0);
+  }
+  if (!art::WritePng(strip, out, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -215,8 +297,25 @@ int main(int argc, char** argv) {
   strip->add_option("height", sh)->required()->check(CLI::Range(1, 2048));
   strip->add_option("names", stripNames)->required();
 
+  auto* mock = app.add_subcommand("mock", "a 1280x720 still of a 4-seat table made of the sprites");
+  std::string mockOut = "mock_table.png", visionName = "normal";
+  bool picker = false;
+  mock->add_option("out", mockOut);
+  mock->add_flag("--picker", picker, "dim the table and show the colour picker");
+  mock->add_option("--vision", visionName, "normal, deutan, protan or grey")
+      ->check(CLI::IsMember({"normal", "deutan", "protan", "grey"}));
+
   auto* check = app.add_subcommand("check", "rasterise every sprite and check clip references");
 
+#ifdef RUVO_ART_HAS_ANIM
+  auto* film = app.add_subcommand("film", "a row of frames of one clip sequence");
+  std::string filmClip, filmSeq, filmOut;
+  int filmFrames = 8;
+  film->add_option("clip", filmClip, "clip file stem in <assets>/anim")->required();
+  film->add_option("sequence", filmSeq)->required();
+  film->add_option("out", filmOut)->required();
+  film->add_option("--frames", filmFrames)->check(CLI::Range(1, 64));
+#endif
 #ifdef RUVO_ART_HAS_SOUND
   auto* sounds = app.add_subcommand("sounds", "synthesise the effects and the music loop");
   std::string soundDir;
@@ -227,7 +326,11 @@ int main(int argc, char** argv) {
   if (*sheet) return Sheet(assets, sheetOut, columns);
   if (*render) return Render(assets, name, w, h, renderOut);
   if (*check) return Check(assets);
+  if (*mock) return Mock(assets, mockOut, picker, *VisionFromName(visionName));
   if (*strip) return Strip(assets, stripNames, sw, sh, stripOut);
+#ifdef RUVO_ART_HAS_ANIM
+  if (*film) return Film(assets, filmClip, filmSeq, filmFrames, filmOut);
+#endif
 #ifdef RUVO_ART_HAS_SOUND
   if (*sounds) return art::WriteAllSounds(soundDir.empty() ? fs::path(assets) / "sound" : fs::path(soundDir));
 #endif

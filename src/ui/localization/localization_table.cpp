@@ -23,7 +23,10 @@ std::string_view TrimSpaces(std::string_view s) {
 }
 
 std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  std::string quoted;
+  quoted.reserve(s.size() + 2);
+  quoted.append(1, '"').append(s).append(1, '"');
+  return quoted;
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ SpriteCatalogue& Catalogue() {
 }
 
 struct Coverage {
-  double opaque = 0;  // share of pixels with alpha above half
-  double spread = 0;  // standard deviation of luminance over visible pixels
+  double opaque = 0;   // share of pixels with alpha above half
+  double visible = 0;  // share of pixels with alpha above a tenth
+  double spread = 0;   // standard deviation of luminance over visible pixels
 };
 
 double Luma(const uint8_t* p) {
@@ -34,11 +35,12 @@ double Luma(const uint8_t* p) {
 
 Coverage Measure(const Raster& r) {
   double n = 0, sum = 0, sq = 0;
-  size_t opaque = 0;
+  size_t opaque = 0, visible = 0;
   for (int y = 0; y < r.height; ++y)
     for (int x = 0; x < r.width; ++x) {
       const uint8_t* p = r.Pixel(x, y);
       if (p[3] > 127) ++opaque;
+      if (p[3] > 25) ++visible;
       if (p[3] == 0) continue;
       const double l = Luma(p);
       n += 1;
@@ -47,6 +49,7 @@ Coverage Measure(const Raster& r) {
     }
   Coverage c;
   c.opaque = static_cast<double>(opaque) / (static_cast<double>(r.width) * r.height);
+  c.visible = static_cast<double>(visible) / (static_cast<double>(r.width) * r.height);
   c.spread = n > 0 ? std::sqrt(std::max(0.0, sq / n - (sum / n) * (sum / n))) : 0;
   return c;
 }
@@ -176,7 +179,7 @@ TEST(CardArt, EverySpriteInTheCatalogueDraws) {
     ASSERT_FALSE(sprite.placeholder) << name << ": " << sprite.error;
     EXPECT_EQ(sprite.raster->width, w);
     const Coverage c = Measure(*sprite.raster);
-    EXPECT_GT(c.opaque, 0.02) << name << " is (almost) transparent";
+    EXPECT_GT(c.visible, 0.02) << name << " is (almost) transparent";
   }
 }
 

@@ -34,7 +34,7 @@ TEST(LocalizationSheet, LoadsWithoutIssuesAndEveryKeyHasATextInEveryLanguage) {
       const auto key = static_cast<LKeys>(k);
       const auto language = static_cast<LanguageCode>(lang);
       if (!table.HasText(key, language)) {
-        missing += " " + std::string(ToString(key)) + "/" + std::string(ToString(language));
+        missing.append(" ").append(ToString(key)).append("/").append(ToString(language));
       }
     }
   }

@@ -1,0 +1,58 @@
+// Internal to the room service: one connection's side — handshake, frame checks, rate limits — handing
+// decoded operations to RoomCore.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/wire/frame.h"
+#include "services/server/websocket_endpoint.h"
+
+namespace ruvo::room {
+
+class RoomCore;
+struct Room;
+
+class ClientSession : public std::enable_shared_from_this<ClientSession> {
+ public:
+  ClientSession(std::weak_ptr<RoomCore> core, std::shared_ptr<services::WebSocketConnection> connection);
+
+  void Start();
+  void OnMessage(std::string_view bytes, bool binary);
+  void OnClose();
+
+  void Send(const wire::Frame& frame) { SendBytes(wire::EncodeFrame(frame)); }
+  void SendBytes(std::string bytes) { connection_->Send(std::move(bytes)); }
+  // A notice with `code`, then the close frame.
+  void CloseWith(int32_t code, const std::string& message, uint16_t closeCode);
+  uint64_t Id() const { return connection_->Id(); }
+
+  // Set once by the handshake, before any room operation of this connection.
+  std::string playerId;
+  std::string space;
+  std::string nickname;
+  // Guarded by RoomCore's mutex.
+  std::shared_ptr<Room> room;
+  int32_t actor = 0;
+  std::deque<std::chrono::steady_clock::time_point> creations;
+
+ private:
+  bool TakeToken();
+  void Handshake(const wire::Frame& frame);
+  void Dispatch(wire::Frame& frame);
+
+  std::weak_ptr<RoomCore> core_;
+  std::shared_ptr<services::WebSocketConnection> connection_;
+  std::shared_ptr<boost::asio::steady_timer> handshakeTimer_;
+  std::atomic<bool> handshaken_{false};
+  bool closing_ = false;
+  double tokens_ = 0;
+  std::chrono::steady_clock::time_point lastRefill_;
+};
+
+}  // namespace ruvo::room

@@ -1,0 +1,477 @@
+#include "services/room/room_core.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "services/room/client_session.h"
+
+namespace ruvo::room {
+
+using namespace ruvo::wire;
+
+size_t Room::ActiveCount() const {
+  return static_cast<size_t>(
+      std::count_if(members.begin(), members.end(), [](const auto& m) { return m.second.Active(); }));
+}
+
+int32_t Room::LowestActive() const {
+  for (const auto& [actor, member] : members) {
+    if (member.Active()) return actor;
+  }
+  return 0;
+}
+
+Member* Room::FindPlayer(const std::string& playerId) {
+  for (auto& [actor, member] : members) {
+    if (member.playerId == playerId) return &member;
+  }
+  return nullptr;
+}
+
+RoomCore::RoomCore(boost::asio::any_io_executor executor, const services::TicketAuthority& tickets,
+                   RoomServiceOptions options)
+    : executor_(std::move(executor)),
+      tickets_(tickets),
+      options_(std::move(options)),
+      nameRandom_(std::random_device{}()) {}
+
+bool RoomCore::AppAllowed(const std::string& appId) const {
+  return options_.appIds.empty() ||
+         std::find(options_.appIds.begin(), options_.appIds.end(), appId) != options_.appIds.end();
+}
+
+Room* RoomCore::FindRoom(const std::string& space, const std::string& name) {
+  auto it = spaces_.find(space);
+  if (it == spaces_.end()) return nullptr;
+  auto room = it->second.find(name);
+  return room == it->second.end() ? nullptr : room->second.get();
+}
+
+int32_t RoomCore::EffectivePlayerTtl(int32_t requested) const {
+  if (requested < 0 || requested > options_.maxPlayerTtlMs) return options_.maxPlayerTtlMs;
+  return requested;
+}
+
+bool RoomCore::CreationAllowed(ClientSession& session) {
+  const auto now = std::chrono::steady_clock::now();
+  while (!session.creations.empty() && now - session.creations.front() > std::chrono::minutes(1)) {
+    session.creations.pop_front();
+  }
+  if (session.creations.size() >= static_cast<size_t>(std::max(0, options_.roomCreationsPerMinute)))
+    return false;
+  session.creations.push_back(now);
+  return true;
+}
+
+std::string RoomCore::UniqueRoomName(const std::string& space) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (;;) {
+    std::string name = "room-";
+    for (int i = 0; i < 16; ++i)
+      name.push_back(kAlphabet[nameRandom_() % (sizeof kAlphabet - 1)]);
+    if (!FindRoom(space, name)) return name;
+  }
+}
+
+void RoomCore::Broadcast(const Room& room, const std::string& bytes, int32_t except) {
+  for (const auto& [actor, member] : room.members) {
+    if (actor != except && member.session) member.session->SendBytes(bytes);
+  }
+}
+
+RoomSnapshot RoomCore::Snapshot(const Room& room, int32_t localActor) const {
+  RoomSnapshot snapshot;
+  snapshot.name = room.name;
+  snapshot.localActor = localActor;
+  snapshot.master = room.master;
+  snapshot.options = room.options;
+  for (const auto& [actor, member] : room.members) {
+    snapshot.players.push_back(PlayerInfo{actor, member.nickname, member.properties, !member.Active()});
+  }
+  return snapshot;
+}
+
+void RoomCore::Create(ClientSession& session, int32_t requestId, CreateRoomOp op) {
+  Lock lock(mutex_);
+  if (session.room) return session.Send(ErrorResponseFrame(Op::kCreateRoom, requestId, error::kNotAllowedInState));
+  CreateLocked(session, requestId, std::move(op), Op::kCreateRoom);
+}
+
+void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoomOp op, Op replyOp) {
+  auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(replyOp, requestId, code)); };
+  if (op.options.maxPlayers > options_.maxPlayersPerRoom) return refuse(error::kInvalidOperation);
+  if (op.options.customProperties.size() > options_.maxPropertiesPerTable)
+    return refuse(error::kInvalidOperation);
+  if (!op.name.empty() && FindRoom(session.space, op.name)) return refuse(error::kRoomExists);
+  if (roomCount_ >= options_.maxRooms || !CreationAllowed(session)) return refuse(error::kTooManyRooms);
+
+  auto room = std::make_shared<Room>();
+  room->space = session.space;
+  room->name = op.name.empty() ? UniqueRoomName(session.space) : op.name;
+  room->sequence = nextSequence_++;
+  room->options = std::move(op.options);
+  if (room->options.maxPlayers == 0) room->options.maxPlayers = options_.maxPlayersPerRoom;
+  room->options.playerTtlMs = EffectivePlayerTtl(room->options.playerTtlMs);
+  room->options.emptyRoomTtlMs = std::min(room->options.emptyRoomTtlMs, options_.maxEmptyRoomTtlMs);
+  room->emptyTimer = std::make_shared<boost::asio::steady_timer>(executor_);
+  spaces_[room->space][room->name] = room;
+  ++roomCount_;
+
+  Member& member = room->members[room->nextActor];
+  member.actor = room->nextActor++;
+  member.playerId = session.playerId;
+  member.nickname = session.nickname;
+  room->master = member.actor;
+  spdlog::info("room {}: created by player {} ({} seats)", room->name, session.playerId,
+               room->options.maxPlayers);
+  Admit(*room, member, session, replyOp, requestId, false);
+}
+
+void RoomCore::Admit(Room& room, Member& member, ClientSession& session, Op op, int32_t requestId,
+                     bool rejoined) {
+  member.session = session.shared_from_this();
+  if (member.ttlTimer) member.ttlTimer->cancel();
+  room.emptyTimer->cancel();
+  session.room = room.shared_from_this();
+  session.actor = member.actor;
+  const int32_t previousMaster = room.master;
+  if (room.master == 0) room.master = member.actor;
+
+  RoomSnapshot snapshot = Snapshot(room, member.actor);
+  snapshot.rejoined = rejoined;
+  session.Send(ResponseFrame(op, requestId, error::kOk, snapshot));
+  for (const auto& call : room.buffer) {
+    session.Send(EventFrame(Event::kRpc, RpcEvent{call.sender, call.method, call.args, true}));
+  }
+  Broadcast(
+      room,
+      EncodeFrame(EventFrame(
+          Event::kPlayerJoined,
+          PlayerJoinedEvent{PlayerInfo{member.actor, member.nickname, member.properties, false}, rejoined})),
+      member.actor);
+  if (room.master != previousMaster) {
+    Broadcast(
+        room,
+        EncodeFrame(EventFrame(Event::kMasterSwitched, MasterSwitchedEvent{room.master, previousMaster})),
+        member.actor);
+  }
+}
+
+void RoomCore::Rejoin(Room& room, Member& member, ClientSession& session, Op op, int32_t requestId) {
+  if (member.session && member.session.get() != &session) {
+    // The server still holds the player's old connection (its drop has not been noticed yet): the new one
+    // takes the seat, the old one is told why and closed without touching the room.
+    auto stale = std::move(member.session);
+    stale->room.reset();
+    stale->actor = 0;
+    spdlog::info("room {}: player {} (actor {}) replaced its connection {} by {}", room.name, member.playerId,
+                 member.actor, stale->Id(), session.Id());
+    stale->CloseWith(error::kReplaced, "the same player joined from a new connection", 4002);
+  }
+  member.nickname = session.nickname.empty() ? member.nickname : session.nickname;
+  spdlog::info("room {}: player {} rejoined as actor {}", room.name, member.playerId, member.actor);
+  Admit(room, member, session, op, requestId, true);
+}
+
+void RoomCore::Join(ClientSession& session, int32_t requestId, const JoinRoomOp& op) {
+  Lock lock(mutex_);
+  auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kJoinRoom, requestId, code)); };
+  if (session.room) return refuse(error::kNotAllowedInState);
+  Room* room = FindRoom(session.space, op.name);
+  if (!room) return refuse(error::kRoomNotFound);
+  // A member (active on a stale connection, or inactive within its TTL) always gets its own seat back,
+  // whether it asked for a rejoin or a plain join; closed and full do not apply to it.
+  if (Member* member = room->FindPlayer(session.playerId))
+    return Rejoin(*room, *member, session, Op::kJoinRoom, requestId);
+  if (op.rejoin) return refuse(error::kNotMember);
+  if (!room->options.isOpen) return refuse(error::kRoomClosed);
+  if (room->members.size() >= static_cast<size_t>(room->options.maxPlayers)) return refuse(error::kRoomFull);
+  Member& member = room->members[room->nextActor];
+  member.actor = room->nextActor++;
+  member.playerId = session.playerId;
+  member.nickname = session.nickname;
+  Admit(*room, member, session, Op::kJoinRoom, requestId, false);
+}
+
+void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinRandomOp& op) {
+  Lock lock(mutex_);
+  if (session.room)
+    return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNotAllowedInState));
+  Room* best = nullptr;
+  auto space = spaces_.find(session.space);
+  if (space != spaces_.end()) {
+    for (auto& [name, room] : space->second) {
+      const auto& o = room->options;
+      if (!o.isOpen || !o.isVisible || room->members.size() >= static_cast<size_t>(o.maxPlayers)) continue;
+      if (op.maxPlayers != 0 && o.maxPlayers != op.maxPlayers) continue;
+      if (room->ActiveCount() == 0) continue;  // waiting for its empty-room TTL; nobody to play with
+      if (room->FindPlayer(session.playerId)) continue;
+      const bool matches = std::all_of(op.expected.begin(), op.expected.end(), [&](const auto& wanted) {
+        if (std::find(o.lobbyProperties.begin(), o.lobbyProperties.end(), wanted.first) ==
+            o.lobbyProperties.end()) {
+          return false;
+        }
+        auto have = o.customProperties.find(wanted.first);
+        return have != o.customProperties.end() && have->second == wanted.second;
+      });
+      if (matches && (!best || room->sequence < best->sequence)) best = room.get();
+    }
+  }
+  if (!best && op.createIfNone) return CreateLocked(session, requestId, *op.createIfNone, Op::kJoinRandom);
+  if (!best) return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNoMatchFound));
+  Member& member = best->members[best->nextActor];
+  member.actor = best->nextActor++;
+  member.playerId = session.playerId;
+  member.nickname = session.nickname;
+  Admit(*best, member, session, Op::kJoinRandom, requestId, false);
+}
+
+void RoomCore::Leave(ClientSession& session, int32_t requestId, bool becomeInactive) {
+  Lock lock(mutex_);
+  if (!session.room)
+    return session.Send(ErrorResponseFrame(Op::kLeaveRoom, requestId, error::kNotAllowedInState));
+  auto room = std::move(session.room);
+  const int32_t actor = session.actor;
+  session.actor = 0;
+  session.Send(ErrorResponseFrame(Op::kLeaveRoom, requestId, error::kOk));
+  Depart(*room, actor, becomeInactive);
+}
+
+void RoomCore::Disconnected(ClientSession& session) {
+  Lock lock(mutex_);
+  if (!session.room) return;
+  auto room = std::move(session.room);
+  const int32_t actor = session.actor;
+  session.actor = 0;
+  auto member = room->members.find(actor);
+  // A replaced connection has already handed its seat on.
+  if (member == room->members.end() || member->second.session.get() != &session) return;
+  Depart(*room, actor, true);
+}
+
+void RoomCore::Depart(Room& room, int32_t actor, bool becomeInactive) {
+  auto it = room.members.find(actor);
+  if (it == room.members.end()) return;
+  Member& member = it->second;
+  member.session.reset();
+  const bool inactive = becomeInactive && room.options.playerTtlMs != 0;
+  spdlog::info("room {}: actor {} {}", room.name, actor, inactive ? "became inactive" : "left");
+  Broadcast(room, EncodeFrame(EventFrame(Event::kPlayerLeft, PlayerLeftEvent{actor, inactive})));
+  if (inactive) {
+    ArmPlayerTtl(room, member);
+  } else {
+    room.members.erase(it);
+  }
+  ReassignMasterIfNeeded(room);
+  if (room.ActiveCount() == 0) OnRoomEmptied(room);
+}
+
+void RoomCore::ArmPlayerTtl(Room& room, Member& member) {
+  if (!member.ttlTimer) member.ttlTimer = std::make_shared<boost::asio::steady_timer>(executor_);
+  member.ttlTimer->expires_after(std::chrono::milliseconds(room.options.playerTtlMs));
+  std::weak_ptr<RoomCore> weak = weak_from_this();
+  std::weak_ptr<Room> weakRoom = room.weak_from_this();
+  const int32_t actor = member.actor;
+  member.ttlTimer->async_wait([weak, weakRoom, actor](const boost::system::error_code& ec) {
+    if (ec) return;
+    auto self = weak.lock();
+    if (!self) return;
+    Lock lock(self->mutex_);
+    auto room = weakRoom.lock();
+    if (!room || room->removed) return;
+    auto it = room->members.find(actor);
+    if (it == room->members.end() || it->second.Active()) return;
+    // Only a timer that really expired (not one re-armed after a rejoin and a new drop) removes the seat.
+    if (it->second.ttlTimer->expiry() > std::chrono::steady_clock::now()) return;
+    spdlog::info("room {}: actor {} gone after its player TTL", room->name, actor);
+    room->members.erase(it);
+    self->Broadcast(*room, EncodeFrame(EventFrame(Event::kPlayerLeft, PlayerLeftEvent{actor, false})));
+  });
+}
+
+void RoomCore::ReassignMasterIfNeeded(Room& room) {
+  auto master = room.members.find(room.master);
+  if (room.master != 0 && master != room.members.end() && master->second.Active()) return;
+  const int32_t next = room.LowestActive();
+  if (next != room.master) SwitchMaster(room, next);
+}
+
+void RoomCore::SwitchMaster(Room& room, int32_t master) {
+  const int32_t previous = room.master;
+  room.master = master;
+  Broadcast(room, EncodeFrame(EventFrame(Event::kMasterSwitched, MasterSwitchedEvent{master, previous})));
+}
+
+void RoomCore::OnRoomEmptied(Room& room) {
+  if (room.options.emptyRoomTtlMs == 0) return RemoveRoom(room);
+  room.emptyTimer->expires_after(std::chrono::milliseconds(room.options.emptyRoomTtlMs));
+  std::weak_ptr<RoomCore> weak = weak_from_this();
+  std::weak_ptr<Room> weakRoom = room.weak_from_this();
+  room.emptyTimer->async_wait([weak, weakRoom](const boost::system::error_code& ec) {
+    if (ec) return;
+    auto self = weak.lock();
+    if (!self) return;
+    Lock lock(self->mutex_);
+    auto room = weakRoom.lock();
+    if (!room || room->removed || room->ActiveCount() != 0) return;
+    if (room->emptyTimer->expiry() > std::chrono::steady_clock::now()) return;
+    self->RemoveRoom(*room);
+  });
+}
+
+void RoomCore::RemoveRoom(Room& room) {
+  spdlog::info("room {}: removed", room.name);
+  room.removed = true;
+  room.emptyTimer->cancel();
+  for (auto& [actor, member] : room.members) {
+    if (member.ttlTimer) member.ttlTimer->cancel();
+    if (member.session) {
+      member.session->room.reset();
+      member.session->actor = 0;
+    }
+  }
+  room.members.clear();
+  auto space = spaces_.find(room.space);
+  if (space == spaces_.end()) return;
+  const std::string name = room.name;  // `room` dies with the erase below
+  if (space->second.erase(name) > 0) --roomCount_;
+  if (space->second.empty()) spaces_.erase(space);
+}
+
+void RoomCore::SetProperties(ClientSession& session, int32_t requestId, const SetPropertiesOp& op) {
+  Lock lock(mutex_);
+  auto reply = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kSetProperties, requestId, code)); };
+  if (!session.room) return reply(error::kNotAllowedInState);
+  Room& room = *session.room;
+  if (op.actor != 0 && op.actor != session.actor) return reply(error::kForbidden);
+  Properties& table = op.actor == 0 ? room.options.customProperties : room.members[session.actor].properties;
+  size_t added = 0;
+  for (const auto& [key, value] : op.update) {
+    if (value && !table.count(key)) ++added;
+  }
+  if (table.size() + added > options_.maxPropertiesPerTable) return reply(error::kInvalidOperation);
+  const PropertyUpdate changed = ApplyUpdate(table, op.update);
+  reply(error::kOk);
+  if (changed.empty()) return;
+  Broadcast(room, EncodeFrame(EventFrame(Event::kPropertiesChanged,
+                                         PropertiesChangedEvent{op.actor, session.actor, changed})));
+}
+
+void RoomCore::SetRoomFlags(ClientSession& session, int32_t requestId, const SetRoomFlagsOp& op) {
+  Lock lock(mutex_);
+  if (!session.room)
+    return session.Send(ErrorResponseFrame(Op::kSetRoomFlags, requestId, error::kNotAllowedInState));
+  Room& room = *session.room;
+  auto& o = room.options;
+  const bool before[] = {o.isOpen, o.isVisible};
+  const int32_t ttlBefore = o.emptyRoomTtlMs;
+  if (op.isOpen) o.isOpen = *op.isOpen;
+  if (op.isVisible) o.isVisible = *op.isVisible;
+  if (op.emptyRoomTtlMs) o.emptyRoomTtlMs = std::min(*op.emptyRoomTtlMs, options_.maxEmptyRoomTtlMs);
+  session.Send(ErrorResponseFrame(Op::kSetRoomFlags, requestId, error::kOk));
+  if (before[0] == o.isOpen && before[1] == o.isVisible && ttlBefore == o.emptyRoomTtlMs) return;
+  Broadcast(room, EncodeFrame(EventFrame(
+                      Event::kRoomFlagsChanged,
+                      RoomFlagsChangedEvent{o.isOpen, o.isVisible, o.emptyRoomTtlMs, session.actor})));
+}
+
+void RoomCore::Rpc(ClientSession& session, int32_t requestId, RpcOp op) {
+  Lock lock(mutex_);
+  if (!session.room) return session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kNotAllowedInState));
+  Room& room = *session.room;
+  RpcEvent event{session.actor, std::move(op.method), std::move(op.args), false};
+  if (op.target == RpcTarget::kAllBuffered) {
+    size_t bytes = event.method.size() + 16;
+    for (const auto& arg : event.args)
+      bytes += ApproximateBytes(arg);
+    if (room.buffer.size() >= options_.maxBufferedRpcs ||
+        room.bufferBytes + bytes > options_.maxBufferedBytes) {
+      return session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kBufferFull));
+    }
+    room.buffer.push_back(BufferedRpc{event.sender, event.method, event.args, bytes});
+    room.bufferBytes += bytes;
+  }
+  const std::string bytes = EncodeFrame(EventFrame(Event::kRpc, event));
+  if (op.target == RpcTarget::kActor) {
+    auto target = room.members.find(op.targetActor);
+    if (target != room.members.end() && target->second.session) target->second.session->SendBytes(bytes);
+  } else {
+    // All and AllBuffered include the sender, which runs its own copy locally at send time.
+    Broadcast(room, bytes, session.actor);
+  }
+  if (requestId != 0) session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kOk));
+}
+
+void RoomCore::SetMaster(ClientSession& session, int32_t requestId, const SetMasterOp& op) {
+  Lock lock(mutex_);
+  if (!session.room) {
+    return session.Send(
+        ResponseFrame(Op::kSetMaster, requestId, error::kNotAllowedInState, SetMasterReply{0}));
+  }
+  Room& room = *session.room;
+  auto target = room.members.find(op.newMaster);
+  const bool accepted =
+      op.expectedMaster == room.master && target != room.members.end() && target->second.Active();
+  if (!accepted) {
+    return session.Send(
+        ResponseFrame(Op::kSetMaster, requestId, error::kMasterChangeRefused, SetMasterReply{room.master}));
+  }
+  session.Send(ResponseFrame(Op::kSetMaster, requestId, error::kOk, SetMasterReply{op.newMaster}));
+  if (op.newMaster != room.master) SwitchMaster(room, op.newMaster);
+}
+
+void RoomCore::SetNickname(ClientSession& session, int32_t requestId, const SetNicknameOp& op) {
+  Lock lock(mutex_);
+  session.nickname = op.nickname;
+  session.Send(ErrorResponseFrame(Op::kSetNickname, requestId, error::kOk));
+  if (!session.room) return;
+  Member& member = session.room->members[session.actor];
+  if (member.nickname == op.nickname) return;
+  member.nickname = op.nickname;
+  Broadcast(*session.room, EncodeFrame(EventFrame(Event::kNicknameChanged,
+                                                  NicknameChangedEvent{session.actor, op.nickname})));
+}
+
+void RoomCore::ListRooms(ClientSession& session, int32_t requestId) {
+  Lock lock(mutex_);
+  RoomListReply reply;
+  auto space = spaces_.find(session.space);
+  if (space != spaces_.end()) {
+    for (const auto& [name, room] : space->second) {
+      const auto& o = room->options;
+      if (!o.isOpen || !o.isVisible || room->ActiveCount() == 0) continue;
+      RoomListing listing{name, static_cast<int32_t>(room->members.size()), o.maxPlayers, {}};
+      for (const auto& key : o.lobbyProperties) {
+        if (auto it = o.customProperties.find(key); it != o.customProperties.end())
+          listing.lobbyProperties[key] = it->second;
+      }
+      reply.rooms.push_back(std::move(listing));
+    }
+  }
+  session.Send(ResponseFrame(Op::kListRooms, requestId, error::kOk, reply));
+}
+
+void RoomCore::Shutdown() {
+  Lock lock(mutex_);
+  for (auto& [space, rooms] : spaces_) {
+    for (auto& [name, room] : rooms) {
+      room->removed = true;
+      room->emptyTimer->cancel();
+      for (auto& [actor, member] : room->members) {
+        if (member.ttlTimer) member.ttlTimer->cancel();
+        if (member.session) member.session->room.reset();
+      }
+      room->members.clear();
+    }
+  }
+  spaces_.clear();
+  roomCount_ = 0;
+}
+
+size_t RoomCore::RoomCount() const {
+  Lock lock(mutex_);
+  return roomCount_;
+}
+
+}  // namespace ruvo::room

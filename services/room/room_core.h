@@ -1,0 +1,120 @@
+// Internal to the room service: rooms, members and the operations on them, all under one mutex.
+#pragma once
+
+#include <boost/asio/steady_timer.hpp>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/wire/messages.h"
+#include "services/room/room_service.h"
+
+namespace ruvo::room {
+
+class ClientSession;
+
+struct Member {
+  int32_t actor = 0;
+  std::string playerId;
+  std::string nickname;
+  wire::Properties properties;
+  std::shared_ptr<ClientSession> session;  // null while inactive
+  std::shared_ptr<boost::asio::steady_timer> ttlTimer;
+  bool Active() const { return session != nullptr; }
+};
+
+struct BufferedRpc {
+  int32_t sender = 0;
+  std::string method;
+  wire::Values args;
+  size_t bytes = 0;
+};
+
+struct Room : std::enable_shared_from_this<Room> {
+  std::string space;  // namespace key: app id and game version
+  std::string name;
+  uint64_t sequence = 0;  // creation order, oldest first for matchmaking
+  wire::RoomOptions options;
+  std::map<int32_t, Member> members;  // by actor number
+  int32_t nextActor = 1;
+  int32_t master = 0;
+  std::vector<BufferedRpc> buffer;
+  size_t bufferBytes = 0;
+  std::shared_ptr<boost::asio::steady_timer> emptyTimer;
+  bool removed = false;
+
+  size_t ActiveCount() const;
+  int32_t LowestActive() const;
+  Member* FindPlayer(const std::string& playerId);
+};
+
+// Lives as long as any connection or timer refers to it (shared_ptr), so late callbacks stay safe.
+class RoomCore : public std::enable_shared_from_this<RoomCore> {
+ public:
+  RoomCore(boost::asio::any_io_executor executor, const services::TicketAuthority& tickets,
+           RoomServiceOptions options);
+
+  const RoomServiceOptions& Options() const { return options_; }
+  const services::TicketAuthority& Tickets() const { return tickets_; }
+  boost::asio::any_io_executor Executor() const { return executor_; }
+  bool AppAllowed(const std::string& appId) const;
+
+  // Each takes the lock; `session` is the caller. Responses and events are queued on the connections.
+  void Create(ClientSession& session, int32_t requestId, wire::CreateRoomOp op);
+  void Join(ClientSession& session, int32_t requestId, const wire::JoinRoomOp& op);
+  void JoinRandom(ClientSession& session, int32_t requestId, const wire::JoinRandomOp& op);
+  void Leave(ClientSession& session, int32_t requestId, bool becomeInactive);
+  void SetProperties(ClientSession& session, int32_t requestId, const wire::SetPropertiesOp& op);
+  void SetRoomFlags(ClientSession& session, int32_t requestId, const wire::SetRoomFlagsOp& op);
+  void Rpc(ClientSession& session, int32_t requestId, wire::RpcOp op);
+  void SetMaster(ClientSession& session, int32_t requestId, const wire::SetMasterOp& op);
+  void SetNickname(ClientSession& session, int32_t requestId, const wire::SetNicknameOp& op);
+  void ListRooms(ClientSession& session, int32_t requestId);
+  // The connection ended: its member (if any) becomes inactive or leaves.
+  void Disconnected(ClientSession& session);
+
+  void Shutdown();
+  size_t RoomCount() const;
+
+ private:
+  using RoomPtr = std::shared_ptr<Room>;
+  using Lock = std::lock_guard<std::mutex>;
+
+  void CreateLocked(ClientSession& session, int32_t requestId, wire::CreateRoomOp op, wire::Op replyOp);
+  Room* FindRoom(const std::string& space, const std::string& name);
+  // Snapshot to the joiner, buffered RPCs after it, then the join event to the others.
+  void Admit(Room& room, Member& member, ClientSession& session, wire::Op op, int32_t requestId,
+             bool rejoined);
+  void Rejoin(Room& room, Member& member, ClientSession& session, wire::Op op, int32_t requestId);
+  // The member leaves the room for good or becomes inactive; master and empty-room rules follow.
+  void Depart(Room& room, int32_t actor, bool becomeInactive);
+  void RemoveMember(Room& room, int32_t actor);
+  void ReassignMasterIfNeeded(Room& room);
+  void SwitchMaster(Room& room, int32_t master);
+  void OnRoomEmptied(Room& room);
+  void RemoveRoom(Room& room);
+  void ArmPlayerTtl(Room& room, Member& member);
+  wire::RoomSnapshot Snapshot(const Room& room, int32_t localActor) const;
+  // The same bytes to every active member, `except` skipped.
+  void Broadcast(const Room& room, const std::string& bytes, int32_t except = 0);
+  bool CreationAllowed(ClientSession& session);
+  std::string UniqueRoomName(const std::string& space);
+  int32_t EffectivePlayerTtl(int32_t requested) const;
+
+  boost::asio::any_io_executor executor_;
+  const services::TicketAuthority& tickets_;
+  RoomServiceOptions options_;
+
+  mutable std::mutex mutex_;
+  // space -> name -> room
+  std::map<std::string, std::map<std::string, RoomPtr>> spaces_;
+  size_t roomCount_ = 0;
+  uint64_t nextSequence_ = 1;
+  std::mt19937_64 nameRandom_;
+};
+
+}  // namespace ruvo::room

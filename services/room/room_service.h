@@ -1,0 +1,64 @@
+// The realtime room service behind the WebSocket path "/room". A connection hands over app id, game
+// version and session ticket first; then it may create, join, rejoin or randomly join one room at a time,
+// set properties, send RPCs and ask for the master client role. Rooms live in a namespace per
+// (app id, game version), so clients of different versions never meet.
+//
+// All room state sits behind one lock, which gives every room one total order of its traffic and makes
+// seat reservation atomic; frames are decoded and checked before the lock is taken.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "services/auth/ticket.h"
+#include "services/server/websocket_endpoint.h"
+
+namespace ruvo::room {
+
+struct RoomServiceOptions {
+  std::vector<std::string> appIds;             // app ids served; empty serves any
+  int32_t maxPlayersPerRoom = 16;              // also the size of a room created with max players 0
+  int32_t maxPlayerTtlMs = 10 * 60 * 1000;     // longer (or -1: "as long as the room") is cut to this
+  int32_t maxEmptyRoomTtlMs = 30 * 60 * 1000;  // longer is cut to this
+  size_t maxRooms = 200'000;
+  size_t maxFrameBytes = 64 << 10;   // a larger frame is dropped and answered with 32704
+  size_t closeFrameBytes = 1 << 20;  // a larger frame closes the connection (1009)
+  double operationsPerSecond = 50;   // sustained operations of one connection (pings not counted)
+  double operationBurst = 100;
+  int roomCreationsPerMinute = 30;    // per connection
+  size_t maxBufferedRpcs = 1000;      // per room
+  size_t maxBufferedBytes = 1 << 20;  // per room
+  size_t maxPropertiesPerTable = 128;
+  std::chrono::milliseconds handshakeTimeout{5'000};
+  std::chrono::milliseconds idleTimeout{10'000};  // keep-alive: no frame or pong for this long drops the peer
+
+  // Reads the "room" section of the server configuration; unknown keys are an error, so typos show.
+  static bool FromJson(const nlohmann::json& section, RoomServiceOptions* out, std::string* whyNot);
+};
+
+class RoomCore;
+
+class RoomService {
+ public:
+  // `tickets` must outlive the service.
+  RoomService(boost::asio::any_io_executor executor, const services::TicketAuthority& tickets,
+              RoomServiceOptions options);
+  ~RoomService();
+
+  services::WebSocketEndpoint Endpoint();
+
+  // Drops every room and timer. Call after the server stopped (the destructor does it too).
+  void Shutdown();
+
+  // For tests and diagnostics.
+  size_t RoomCount() const;
+
+ private:
+  std::shared_ptr<RoomCore> core_;
+};
+
+}  // namespace ruvo::room

@@ -1,0 +1,195 @@
+#include "platform/backendsvc/backend_client.h"
+
+namespace ruvo::backendsvc {
+using nlohmann::json;
+
+bool BackendError::Retryable() const {
+  switch (static_cast<BackendErrorCode>(code)) {
+    case BackendErrorCode::kNoConnection:
+    case BackendErrorCode::kServiceUnavailable:
+    case BackendErrorCode::kTooManyRequests:
+      return true;
+    default:
+      return httpStatus >= 500;
+  }
+}
+
+namespace {
+
+BackendResult Interpret(const HttpResult& http) {
+  BackendResult r;
+  if (http.status == 0) {
+    r.error = {0, static_cast<int>(BackendErrorCode::kNoConnection), "NoConnection", http.transportError, 0};
+    return r;
+  }
+  json body = json::parse(http.body, nullptr, false);
+  if (http.status == 200 && body.is_object()) {
+    r.ok = true;
+    r.data = std::move(body);
+    return r;
+  }
+  r.error.httpStatus = http.status;
+  r.error.retryAfterSeconds = http.retryAfterSeconds;
+  if (body.is_object()) {
+    r.error.code = body.value("code", 0);
+    r.error.error = body.value("error", "");
+    r.error.errorMessage = body.value("errorMessage", "");
+  }
+  if (r.error.code == 0) {
+    r.error.code = http.status == 503 ? static_cast<int>(BackendErrorCode::kServiceUnavailable) : http.status;
+    r.error.error = "HttpError";
+    r.error.errorMessage = "HTTP status " + std::to_string(http.status);
+  }
+  return r;
+}
+
+}  // namespace
+
+std::vector<LeaderboardEntry> ParseLeaderboard(const json& data) {
+  std::vector<LeaderboardEntry> out;
+  auto rows = data.find("leaderboard");
+  if (rows == data.end() || !rows->is_array()) return out;
+  for (const auto& row : *rows) {
+    if (!row.is_object()) continue;
+    out.push_back({row.value("position", 0), row.value("playerId", ""), row.value("displayName", ""),
+                   row.value("statValue", int64_t{0}), row.value("avatarUrl", "")});
+  }
+  return out;
+}
+
+std::vector<FriendEntry> ParseFriends(const json& data) {
+  std::vector<FriendEntry> out;
+  auto rows = data.find("friends");
+  if (rows == data.end() || !rows->is_array()) return out;
+  for (const auto& row : *rows) {
+    if (!row.is_object()) continue;
+    out.push_back({row.value("playerId", ""), row.value("displayName", ""), row.value("avatarUrl", "")});
+  }
+  return out;
+}
+
+BackendClient::BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread)
+    : baseUrl_(std::move(baseUrl)),
+      mainThread_(mainThread),
+      alive_(std::make_shared<std::atomic<bool>>(true)) {
+  while (!baseUrl_.empty() && baseUrl_.back() == '/')
+    baseUrl_.pop_back();
+}
+
+BackendClient::~BackendClient() {
+  *alive_ = false;
+}
+
+bool BackendClient::LoggedIn() const {
+  std::lock_guard lock(mutex_);
+  return !ticket_.empty();
+}
+
+std::string BackendClient::PlayerId() const {
+  std::lock_guard lock(mutex_);
+  return playerId_;
+}
+
+void BackendClient::Logout() {
+  std::lock_guard lock(mutex_);
+  ticket_.clear();
+  playerId_.clear();
+}
+
+void BackendClient::Send(const std::string& operation, const json& body, BackendCallback done, bool isLogin) {
+  HttpCall call;
+  call.url = baseUrl_ + "/api/" + operation;
+  call.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (!isLogin) {
+    std::lock_guard lock(mutex_);
+    if (ticket_.empty()) {
+      BackendResult refused;
+      refused.error = {0, static_cast<int>(BackendErrorCode::kNotLoggedIn), "NotLoggedIn", "log in first", 0};
+      mainThread_.Post([alive = alive_, done = std::move(done), refused] {
+        if (*alive && done) done(refused);
+      });
+      return;
+    }
+    call.headers.push_back("Authorization: Bearer " + ticket_);
+  }
+  call.done = [this, alive = alive_, done = std::move(done), isLogin](HttpResult http) {
+    BackendResult result = Interpret(http);
+    if (isLogin && result.ok) {
+      std::lock_guard lock(mutex_);
+      ticket_ = result.data.value("sessionTicket", "");
+      playerId_ = result.data.value("playerId", "");
+    }
+    mainThread_.Post([alive, done, result = std::move(result)] {
+      if (*alive && done) done(result);
+    });
+  };
+  worker_.Submit(std::move(call));
+}
+
+void BackendClient::LoginWithCustomId(const std::string& customId, bool createAccount, BackendCallback done) {
+  Send("login", {{"customId", customId}, {"createAccount", createAccount}}, std::move(done), true);
+}
+
+void BackendClient::UpdateDisplayName(const std::string& name, BackendCallback done) {
+  Send("display-name/update", {{"displayName", name}}, std::move(done), false);
+}
+
+void BackendClient::UpdateAvatarUrl(const std::string& url, BackendCallback done) {
+  Send("avatar-url/update", {{"avatarUrl", url}}, std::move(done), false);
+}
+
+void BackendClient::UpdatePlayerData(const std::map<std::string, std::optional<std::string>>& data,
+                                     bool isPublic, BackendCallback done) {
+  json entries = json::object();
+  for (const auto& [key, value] : data)
+    entries[key] = value ? json(*value) : json(nullptr);
+  Send("player-data/update", {{"data", entries}, {"permission", isPublic ? "Public" : "Private"}},
+       std::move(done), false);
+}
+
+void BackendClient::GetPlayerData(const std::string& playerId, const std::vector<std::string>& keys,
+                                  BackendCallback done) {
+  json body = json::object();
+  if (!playerId.empty()) body["playerId"] = playerId;
+  if (!keys.empty()) body["keys"] = keys;
+  Send("player-data/get", body, std::move(done), false);
+}
+
+void BackendClient::GetAccountInfo(const std::string& playerId, BackendCallback done) {
+  json body = json::object();
+  if (!playerId.empty()) body["playerId"] = playerId;
+  Send("account-info/get", body, std::move(done), false);
+}
+
+void BackendClient::GetTitleNews(int count, BackendCallback done) {
+  Send("news/get", {{"count", count}}, std::move(done), false);
+}
+
+void BackendClient::GetLeaderboard(const std::string& statisticName, int maxResults, BackendCallback done,
+                                   int start) {
+  Send("leaderboard/get",
+       {{"statisticName", statisticName}, {"maxResultsCount", maxResults}, {"startPosition", start}},
+       std::move(done), false);
+}
+
+void BackendClient::GetFriends(BackendCallback done) {
+  Send("friends/get", json::object(), std::move(done), false);
+}
+
+void BackendClient::AddFriend(const std::string& friendPlayerId, BackendCallback done) {
+  Send("friends/add", {{"friendPlayerId", friendPlayerId}}, std::move(done), false);
+}
+
+void BackendClient::AddCurrency(const std::string& code, int64_t amount, BackendCallback done) {
+  Send("currency/add", {{"currency", code}, {"amount", amount}}, std::move(done), false);
+}
+
+void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, BackendCallback done) {
+  Send("currency/subtract", {{"currency", code}, {"amount", amount}}, std::move(done), false);
+}
+
+void BackendClient::Call(const std::string& operation, const json& body, BackendCallback done) {
+  Send(operation, body, std::move(done), operation == "login");
+}
+
+}  // namespace ruvo::backendsvc

@@ -1,0 +1,110 @@
+// The client of the game backend (ruvo-server's "/api/..." routes): the operations the game's backend
+// manager calls. Requests run on an I/O thread; every callback runs on the main thread, from the
+// dispatch queue's Drain(), in the order the answers arrived. Callbacks of a destroyed client never run.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backendsvc/http_worker.h"
+#include "platform/engine/dispatch_queue.h"
+
+namespace ruvo::backendsvc {
+
+// Codes of the backend's error body, plus kNoConnection for requests that got no HTTP answer.
+enum class BackendErrorCode : int {
+  kNone = 0,
+  kNoConnection = -1,
+  kNotLoggedIn = -2,
+  kInvalidParams = 1000,
+  kAccountNotFound = 1001,
+  kInsufficientFunds = 1059,
+  kNotAuthenticated = 1074,
+  kNotAuthorized = 1089,
+  kServiceUnavailable = 1123,
+  kUsersAlreadyFriends = 1183,
+  kTooManyRequests = 1199,
+};
+
+struct BackendError {
+  int httpStatus = 0;
+  int code = 0;               // a BackendErrorCode value (other server codes pass through as numbers)
+  std::string error;          // the code's name
+  std::string errorMessage;   // for logs; the game shows its own texts
+  int retryAfterSeconds = 0;  // with kTooManyRequests
+  // Whether sending the same request again can succeed without changing it.
+  bool Retryable() const;
+};
+
+struct BackendResult {
+  bool ok = false;
+  nlohmann::json data;  // the answer's JSON when ok
+  BackendError error;   // when not ok
+};
+using BackendCallback = std::function<void(const BackendResult&)>;
+
+struct LeaderboardEntry {
+  int position = 0;
+  std::string playerId;
+  std::string displayName;
+  int64_t statValue = 0;
+  std::string avatarUrl;
+};
+struct FriendEntry {
+  std::string playerId;
+  std::string displayName;
+  std::string avatarUrl;
+};
+std::vector<LeaderboardEntry> ParseLeaderboard(const nlohmann::json& data);
+std::vector<FriendEntry> ParseFriends(const nlohmann::json& data);
+
+class BackendClient {
+ public:
+  // `baseUrl` like "http://127.0.0.1:7350". The queue must outlive the client.
+  BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread);
+  ~BackendClient();
+
+  // Logs in (creating the account when `createAccount`); on success the client keeps the session
+  // ticket for every later call. The data holds playerId, sessionTicket, newlyCreated and payload.
+  void LoginWithCustomId(const std::string& customId, bool createAccount, BackendCallback done);
+  bool LoggedIn() const;
+  std::string PlayerId() const;
+  // Forgets the ticket (logging out).
+  void Logout();
+
+  void UpdateDisplayName(const std::string& name, BackendCallback done);
+  void UpdateAvatarUrl(const std::string& url, BackendCallback done);
+  // One transaction; a value of nullopt deletes the key.
+  void UpdatePlayerData(const std::map<std::string, std::optional<std::string>>& data, bool isPublic,
+                        BackendCallback done);
+  // Own records when `playerId` is empty; another player's public records otherwise.
+  void GetPlayerData(const std::string& playerId, const std::vector<std::string>& keys, BackendCallback done);
+  void GetAccountInfo(const std::string& playerId, BackendCallback done);
+  void GetTitleNews(int count, BackendCallback done);
+  void GetLeaderboard(const std::string& statisticName, int maxResults, BackendCallback done, int start = 0);
+  void GetFriends(BackendCallback done);
+  void AddFriend(const std::string& friendPlayerId, BackendCallback done);
+  void AddCurrency(const std::string& code, int64_t amount, BackendCallback done);
+  void SubtractCurrency(const std::string& code, int64_t amount, BackendCallback done);
+
+  // Any operation by name ("news/get", ...), for what has no method of its own.
+  void Call(const std::string& operation, const nlohmann::json& body, BackendCallback done);
+
+ private:
+  void Send(const std::string& operation, const nlohmann::json& body, BackendCallback done, bool isLogin);
+
+  std::string baseUrl_;
+  engine::DispatchQueue& mainThread_;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  mutable std::mutex mutex_;
+  std::string ticket_;
+  std::string playerId_;
+  HttpWorker worker_;  // last: its thread stops before the members it uses go
+};
+
+}  // namespace ruvo::backendsvc

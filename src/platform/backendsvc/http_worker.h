@@ -1,0 +1,52 @@
+// HTTP requests on one I/O thread (libcurl's multi interface): many requests in flight at once, each
+// completion handed to the caller's completion function on that I/O thread.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ruvo::backendsvc {
+
+struct HttpResult {
+  int status = 0;  // 0: no HTTP answer (connection refused, timeout, ...)
+  std::string body;
+  int retryAfterSeconds = 0;
+  std::string transportError;  // set when status is 0
+};
+
+struct HttpCall {
+  std::string url;
+  std::string body;  // POSTed as application/json
+  std::vector<std::string> headers;
+  long timeoutMs = 15000;
+  std::function<void(HttpResult)> done;  // runs on the I/O thread
+};
+
+class HttpWorker {
+ public:
+  HttpWorker();
+  ~HttpWorker();  // abandons what is in flight; `done` is not called for it
+  HttpWorker(const HttpWorker&) = delete;
+  HttpWorker& operator=(const HttpWorker&) = delete;
+
+  // Thread-safe.
+  void Submit(HttpCall call);
+
+ private:
+  struct InFlight;
+  void Run();
+
+  void* multi_ = nullptr;  // CURLM*
+  std::mutex mutex_;
+  std::deque<HttpCall> pending_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace ruvo::backendsvc

@@ -1,0 +1,125 @@
+// The backend client against a real server on 127.0.0.1: answers arrive as main-thread callbacks.
+#include "platform/backendsvc/backend_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "services/embedded/platform_services.h"
+
+namespace ruvo::backendsvc {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class BackendClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ruvo-client-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    authority_ = std::make_unique<services::TicketAuthority>(
+        *services::TicketAuthority::FromSecret("client-test-secret-0123456789"));
+    platform_ = std::make_unique<embedded::PlatformServices>(dir_, json::object(), *authority_);
+    server_ = std::make_unique<services::Server>(services::ServerOptions{});
+    platform_->Mount(*server_);
+    std::string why;
+    ASSERT_TRUE(server_->Start(&why)) << why;
+    client_ = std::make_unique<BackendClient>("http://127.0.0.1:" + std::to_string(server_->Port()), queue_);
+  }
+  void TearDown() override {
+    client_.reset();
+    server_->Stop();
+    server_.reset();
+    platform_.reset();
+    fs::remove_all(dir_);
+  }
+  // Runs the frame loop's drain until `done` or five seconds.
+  void PumpUntil(const bool& done) {
+    for (int i = 0; i < 500 && !done; ++i) {
+      queue_.Drain();
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(done);
+  }
+  BackendResult Await(const std::function<void(BackendCallback)>& start) {
+    bool done = false;
+    BackendResult out;
+    start([&](const BackendResult& r) {
+      EXPECT_EQ(std::this_thread::get_id(), mainThread_);
+      out = r;
+      done = true;
+    });
+    PumpUntil(done);
+    return out;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<services::TicketAuthority> authority_;
+  std::unique_ptr<embedded::PlatformServices> platform_;
+  std::unique_ptr<services::Server> server_;
+  engine::DispatchQueue queue_;
+  std::unique_ptr<BackendClient> client_;
+  std::thread::id mainThread_ = std::this_thread::get_id();
+};
+
+TEST_F(BackendClientTest, LoginThenOperationsWithTheKeptTicket) {
+  BackendResult early = Await([&](auto cb) { client_->GetFriends(cb); });
+  EXPECT_FALSE(early.ok);
+  EXPECT_EQ(early.error.code, static_cast<int>(BackendErrorCode::kNotLoggedIn));
+
+  BackendResult login = Await([&](auto cb) { client_->LoginWithCustomId("client-device-1", true, cb); });
+  ASSERT_TRUE(login.ok) << login.error.errorMessage;
+  EXPECT_TRUE(client_->LoggedIn());
+  EXPECT_EQ(client_->PlayerId(), login.data["playerId"]);
+  EXPECT_EQ(login.data["payload"]["currency"]["CN"], 1000);
+
+  EXPECT_TRUE(Await([&](auto cb) { client_->UpdateDisplayName("Client", cb); }).ok);
+  EXPECT_TRUE(Await([&](auto cb) { client_->UpdatePlayerData({{"playerXP", "12"}}, false, cb); }).ok);
+  BackendResult data = Await([&](auto cb) { client_->GetPlayerData("", {}, cb); });
+  EXPECT_EQ(data.data["data"]["playerXP"]["value"], "12");
+  BackendResult board = Await([&](auto cb) { client_->GetLeaderboard("WeeklyLeaderboard", 100, cb); });
+  ASSERT_TRUE(board.ok);
+  EXPECT_TRUE(ParseLeaderboard(board.data).empty());
+  BackendResult news = Await([&](auto cb) { client_->GetTitleNews(1, cb); });
+  EXPECT_EQ(news.data["news"][0]["title"], "Welcome to Ruvo");
+
+  BackendResult refused = Await([&](auto cb) { client_->SubtractCurrency("CN", 5000, cb); });
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.code, static_cast<int>(BackendErrorCode::kInsufficientFunds));
+  EXPECT_EQ(refused.error.httpStatus, 409);
+  EXPECT_FALSE(refused.error.Retryable());
+}
+
+TEST_F(BackendClientTest, AnswersComeInArrivalOrderOnTheMainThread) {
+  ASSERT_TRUE(Await([&](auto cb) { client_->LoginWithCustomId("client-device-2", true, cb); }).ok);
+  std::vector<int> balances;
+  for (int i = 0; i < 5; ++i) {
+    // Sequential so the server's order is known; each callback runs on the main thread.
+    BackendResult r = Await([&](auto cb) { client_->AddCurrency("CN", 10, cb); });
+    balances.push_back(r.data["balance"]);
+  }
+  EXPECT_EQ(balances, (std::vector<int>{1010, 1020, 1030, 1040, 1050}));
+}
+
+TEST_F(BackendClientTest, NoServerIsARetryableNoConnection) {
+  // Port 1 is privileged and unused: nothing of ours can be listening there, so the connect is refused.
+  BackendClient orphan("http://127.0.0.1:1", queue_);
+  BackendResult r = Await([&](auto cb) { orphan.LoginWithCustomId("client-device-3", true, cb); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.code, static_cast<int>(BackendErrorCode::kNoConnection));
+  EXPECT_TRUE(r.error.Retryable());
+}
+
+TEST_F(BackendClientTest, CallbacksOfADestroyedClientNeverRun) {
+  bool ran = false;
+  client_->LoginWithCustomId("client-device-4", true, [&](const BackendResult&) { ran = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the answer is queued by now
+  client_.reset();
+  queue_.Drain();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace ruvo::backendsvc
