@@ -22,7 +22,12 @@ void BM_OfflineGames(benchmark::State& state) {
   state.counters["games_per_s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
   if (failed) state.SkipWithError("some games failed");
 }
-BENCHMARK(BM_OfflineGames)->Args({2, 50})->Args({3, 50})->Args({4, 50})->Args({0, 60})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OfflineGames)
+    ->Args({2, 50})
+    ->Args({3, 50})
+    ->Args({4, 50})
+    ->Args({0, 60})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ruvo::sim

@@ -13,7 +13,8 @@ void playCoinSound() {
 void setDeviceCoins(int coins) {
   const int old = PlayerPreference::coins();
   PlayerPreference::setCoins(coins);
-  if (PlayerProfile::offlineCoinEventWanted()) PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Raise(old, coins);
+  if (PlayerProfile::offlineCoinEventWanted())
+    PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Raise(old, coins);
 }
 }  // namespace
 
@@ -35,30 +36,42 @@ void Currency::change(int amount, bool add) {
   setDeviceCoins(_totalCoins);
 }
 
-void Currency::AddCoins(int amount) { change(amount, true); }
-void Currency::SubtractCoins(int amount) { change(amount, false); }
+void Currency::AddCoins(int amount) {
+  change(amount, true);
+}
+void Currency::SubtractCoins(int amount) {
+  change(amount, false);
+}
 
-bool PlayerProfile::isOnlineTracked() { return context.skinIsOnline && context.connected && context.connected(); }
+bool PlayerProfile::isOnlineTracked() {
+  return context.skinIsOnline && context.connected && context.connected();
+}
 
 bool PlayerProfile::offlineCoinEventWanted() {
   return context.backendManagerPresent && (!context.skinIsOnline || !context.loggedInThisRun);
 }
 
-std::string PlayerProfile::playerName() { return PlayerPreference::playerName(); }
+std::string PlayerProfile::playerName() {
+  return PlayerPreference::playerName();
+}
 void PlayerProfile::setPlayerName(const std::string& name) {
   PlayerPreference::setPlayerName(name);
   _playerProfileCC.UpdatePlayerName(name);
   onPlayerNameUpdatedEvent.Raise(name);
 }
 
-std::string PlayerProfile::backendID() { return _backendID.empty() ? PlayerPreference::playfabID() : _backendID; }
+std::string PlayerProfile::backendID() {
+  return _backendID.empty() ? PlayerPreference::playfabID() : _backendID;
+}
 void PlayerProfile::setBackendID(const std::string& id) {
   _backendID = id;
   PlayerPreference::setPlayfabID(id);
   _playerProfileCC.UpdateBackendID(id);
 }
 
-int PlayerProfile::guestAvatarIndex() { return PlayerPreference::avatarIndex(); }
+int PlayerProfile::guestAvatarIndex() {
+  return PlayerPreference::avatarIndex();
+}
 void PlayerProfile::setGuestAvatarIndex(int index) {
   _playerProfileCC.UpdateGuestAvatarID(index);
   PlayerPreference::setAvatarIndex(index);
@@ -69,7 +82,9 @@ int PlayerProfile::totalCoins() {
   return PlayerPreference::coins();
 }
 
-int PlayerProfile::playerXP() { return isOnlineTracked() ? _xp : PlayerPreference::playerXP(); }
+int PlayerProfile::playerXP() {
+  return isOnlineTracked() ? _xp : PlayerPreference::playerXP();
+}
 void PlayerProfile::setPlayerXP(int xp) {
   _xp = xp < 0 ? 0 : xp;
   if (isOnlineTracked() && context.writePlayerData) context.writePlayerData("playerXP", std::to_string(_xp));
@@ -77,7 +92,9 @@ void PlayerProfile::setPlayerXP(int xp) {
   onPlayerXPModifiedEvent.Raise(_xp);
 }
 
-int PlayerProfile::gamesPlayed() { return context.skinIsOnline ? _gamesPlayed : PlayerPreference::gamesPlayed(); }
+int PlayerProfile::gamesPlayed() {
+  return context.skinIsOnline ? _gamesPlayed : PlayerPreference::gamesPlayed();
+}
 void PlayerProfile::setGamesPlayed(int value) {
   _gamesPlayed = value;
   if (isOnlineTracked() && context.backendManagerPresent && context.writePlayerData)
@@ -85,7 +102,9 @@ void PlayerProfile::setGamesPlayed(int value) {
   PlayerPreference::setGamesPlayed(value);
 }
 
-int PlayerProfile::gamesWon() { return context.skinIsOnline ? _gamesWon : PlayerPreference::gamesWon(); }
+int PlayerProfile::gamesWon() {
+  return context.skinIsOnline ? _gamesWon : PlayerPreference::gamesWon();
+}
 void PlayerProfile::setGamesWon(int value) {
   _gamesWon = value;
   if (isOnlineTracked() && context.backendManagerPresent && context.writePlayerData)
@@ -103,8 +122,10 @@ void PlayerProfile::InitCurrency(int coins) {
 // so that no stake or win is lost while the backend is out of reach.
 void PlayerProfile::changeCoins(int amount, bool add) {
   if (isOnlineTracked() && _currency) {
-    if (add) _currency->AddCoins(amount);
-    else _currency->SubtractCoins(amount);
+    if (add)
+      _currency->AddCoins(amount);
+    else
+      _currency->SubtractCoins(amount);
   } else {
     const int coins = PlayerPreference::coins();
     setDeviceCoins(add ? coins + amount : coins - amount);
@@ -113,12 +134,17 @@ void PlayerProfile::changeCoins(int amount, bool add) {
   if (_currency) _playerProfileCC.UpdateTotalCoins(_currency->totalCoins());
 }
 
-void PlayerProfile::AddCoins(int amount) { changeCoins(amount, true); }
-void PlayerProfile::SubtractCoins(int amount) { changeCoins(amount, false); }
+void PlayerProfile::AddCoins(int amount) {
+  changeCoins(amount, true);
+}
+void PlayerProfile::SubtractCoins(int amount) {
+  changeCoins(amount, false);
+}
 
 PlayerProfileCC PlayerProfile::GetProfileCC() {
-  _playerProfileCC = PlayerProfileCC(PlayerPreference::playerName(), backendID(), PlayerPreference::avatarIndex(),
-                                     totalCoins(), PlayerPreference::playerBet());
+  _playerProfileCC =
+      PlayerProfileCC(PlayerPreference::playerName(), backendID(), PlayerPreference::avatarIndex(),
+                      totalCoins(), PlayerPreference::playerBet());
   return _playerProfileCC;
 }
 

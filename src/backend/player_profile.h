@@ -32,10 +32,10 @@ class Currency {
 
 // What the profile needs to know of the world around it; the backend and UI layers fill it in.
 struct ProfileContext {
-  bool skinIsOnline = false;             // the current skin's GameData.gameMode is Online
-  std::function<bool()> connected;       // network reachability; none: not connected
-  bool backendManagerPresent = false;    // the backend manager exists
-  bool loggedInThisRun = false;          // a backend login succeeded in this run
+  bool skinIsOnline = false;           // the current skin's GameData.gameMode is Online
+  std::function<bool()> connected;     // network reachability; none: not connected
+  bool backendManagerPresent = false;  // the backend manager exists
+  bool loggedInThisRun = false;        // a backend login succeeded in this run
   // Writes one player data record to the backend (key, decimal value).
   std::function<void(const std::string& key, const std::string& value)> writePlayerData;
 };

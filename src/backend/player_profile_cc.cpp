@@ -12,6 +12,8 @@ std::optional<PlayerProfileCC> PlayerProfileCC::fromJson(const nlohmann::json& j
   for (int i = 2; i < 5; ++i)
     if (!j[i].is_number_integer()) return std::nullopt;
   auto toInt = [](const nlohmann::json& v) -> std::optional<int> {
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
+      return std::nullopt;
     const auto n = v.get<long long>();
     if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
     return static_cast<int>(n);

@@ -22,11 +22,14 @@ inline CardRef chooseCard(const RuvoPlayer& seat, const Card* top, CardColor run
 }
 
 // The colour a computer seat names for a wild: the colour its hand holds most of.
-inline CardColor colorForWild(const RuvoPlayer& seat) { return seat.getMaxColor(); }
+inline CardColor colorForWild(const RuvoPlayer& seat) {
+  return seat.getMaxColor();
+}
 
 // After MakeMatch found nothing: draw when the seat has not drawn this turn, else end the turn.
 inline GameConsts::PlaySteps stepAfterNoMatch(const RuvoPlayer& seat) {
-  return seat.mustDiscardCount <= 0 ? GameConsts::PlaySteps::TakeCardFromDeck : GameConsts::PlaySteps::EndTurn;
+  return seat.mustDiscardCount <= 0 ? GameConsts::PlaySteps::TakeCardFromDeck
+                                    : GameConsts::PlaySteps::EndTurn;
 }
 
 // Stakes of computer seats.

@@ -8,11 +8,16 @@ namespace ruvo {
 
 CardValues readCardCode(std::string_view code) {
   CardValues v;
-  if (code.find('r') != std::string_view::npos) v.color = CardColor::Red;
-  else if (code.find('g') != std::string_view::npos) v.color = CardColor::Green;
-  else if (code.find('b') != std::string_view::npos) v.color = CardColor::Blue;
-  else if (code.find('y') != std::string_view::npos) v.color = CardColor::Yellow;
-  else v.color = CardColor::Black;
+  if (code.find('r') != std::string_view::npos)
+    v.color = CardColor::Red;
+  else if (code.find('g') != std::string_view::npos)
+    v.color = CardColor::Green;
+  else if (code.find('b') != std::string_view::npos)
+    v.color = CardColor::Blue;
+  else if (code.find('y') != std::string_view::npos)
+    v.color = CardColor::Yellow;
+  else
+    v.color = CardColor::Black;
 
   const std::string_view value = code.empty() ? code : code.substr(1);
   if (value.find('-') != std::string_view::npos) {
@@ -69,8 +74,12 @@ bool Card::isFaceUp() const {
   return front && front->ActiveSelf();
 }
 
-void Card::disable() { setChildActive(GetGameObject(), "state", true); }
-void Card::enable() { setChildActive(GetGameObject(), "state", false); }
+void Card::disable() {
+  setChildActive(GetGameObject(), "state", true);
+}
+void Card::enable() {
+  setChildActive(GetGameObject(), "state", false);
+}
 
 void Card::onSelect() {
   mIsSelected = !mIsSelected;

@@ -17,10 +17,13 @@ std::vector<std::string> buildCodes(int numDecks) {
     for (const char* letter : {"r", "g", "b", "y"}) {
       codes.push_back(std::string(letter) + "0");
       for (int twice = 0; twice < 2; ++twice)
-        for (const char* v : kValues) codes.push_back(std::string(letter) + v);
+        for (const char* v : kValues)
+          codes.push_back(std::string(letter) + v);
     }
-    for (int i = 0; i < 4; ++i) codes.push_back("##");
-    for (int i = 0; i < 4; ++i) codes.push_back("**");
+    for (int i = 0; i < 4; ++i)
+      codes.push_back("##");
+    for (int i = 0; i < 4; ++i)
+      codes.push_back("**");
   }
   return codes;
 }
@@ -36,7 +39,9 @@ std::vector<std::string> shuffle(std::vector<std::string> codes, engine::Random&
   return out;
 }
 
-bool isNumberCode(const std::string& code) { return code.find_first_of("#*@-+") == std::string::npos; }
+bool isNumberCode(const std::string& code) {
+  return code.find_first_of("#*@-+") == std::string::npos;
+}
 
 void applyFirstCardGuarantee(std::vector<std::string>& codes, int numPlayers) {
   auto it = std::find_if(codes.begin(), codes.end(), isNumberCode);
@@ -51,7 +56,8 @@ void applyFirstCardGuarantee(std::vector<std::string>& codes, int numPlayers) {
 
 DeckAssetsReference DeckAssetsReference::defaults() {
   DeckAssetsReference a;
-  for (int r = 0; r <= 14; ++r) a.mCardRankSprites.push_back("rank_" + std::to_string(r));
+  for (int r = 0; r <= 14; ++r)
+    a.mCardRankSprites.push_back("rank_" + std::to_string(r));
   return a;
 }
 
@@ -60,14 +66,17 @@ engine::GameObject* buildDefaultCardObject(engine::GameObject& parent) {
   card->GetTransform().MakeRect();
   card->GetTransform().SetSize({120, 180});
   auto* front = card->CreateChild("card_front");
-  for (const char* part : {"card_color", "num_top", "num_center", "num_bottom"}) front->CreateChild(part);
+  for (const char* part : {"card_color", "num_top", "num_center", "num_bottom"})
+    front->CreateChild(part);
   card->CreateChild("card_back");
   card->CreateChild("state")->SetActive(false);
   card->AddComponent<Card>();
   return card;
 }
 
-void Deck::createDeck() { createDeck(GetEngine().GameRandom(), GameConsts::NUM_OF_PLAYERS); }
+void Deck::createDeck() {
+  createDeck(GetEngine().GameRandom(), GameConsts::NUM_OF_PLAYERS);
+}
 
 void Deck::createDeck(engine::Random& random, int numPlayers) {
   mDeck.clear();
@@ -84,9 +93,9 @@ const DeckAssetsReference& Deck::assets() const {
 }
 
 Card* Deck::makeCard(const std::string& code, engine::GameObject& parent) {
-  const CardTemplate& make =
-      (CARD_THEME >= 0 && CARD_THEME < static_cast<int>(mCardTemplates.size())) ? mCardTemplates[CARD_THEME]
-                                                                               : mCardTemplates.front();
+  const CardTemplate& make = (CARD_THEME >= 0 && CARD_THEME < static_cast<int>(mCardTemplates.size()))
+                                 ? mCardTemplates[CARD_THEME]
+                                 : mCardTemplates.front();
   engine::GameObject* object = make(parent);
   auto* card = object->GetComponent<Card>();
   if (!card) card = object->AddComponent<Card>();
@@ -98,7 +107,8 @@ Card* Deck::makeCard(const std::string& code, engine::GameObject& parent) {
 
   const DeckAssetsReference& a = assets();
   auto sprite = [&](int rank) {
-    return rank >= 0 && rank < static_cast<int>(a.mCardRankSprites.size()) ? a.mCardRankSprites[rank] : std::string();
+    return rank >= 0 && rank < static_cast<int>(a.mCardRankSprites.size()) ? a.mCardRankSprites[rank]
+                                                                           : std::string();
   };
   CardFaceLook& f = card->mFace;
   f.numTop = f.numCenter = f.numBottom = sprite(card->mRank);
@@ -135,7 +145,9 @@ void Deck::setDeck(std::vector<std::string> list) {
   mDeckTopPtr = 0;
 }
 
-void Deck::addToDeck(std::string code) { mDeck.push_back(std::move(code)); }
+void Deck::addToDeck(std::string code) {
+  mDeck.push_back(std::move(code));
+}
 
 engine::Color Deck::getColor(const std::string& colorLetter) const {
   auto it = GameConsts::COLOR_STRING_MAP.find(colorLetter);
@@ -145,11 +157,16 @@ engine::Color Deck::getColor(const std::string& colorLetter) const {
 engine::Color Deck::getColor(CardColor color) const {
   const DeckAssetsReference& a = assets();
   switch (color) {
-    case CardColor::Red: return a.red;
-    case CardColor::Green: return a.green;
-    case CardColor::Blue: return a.blue;
-    case CardColor::Yellow: return a.yellow;
-    default: return {1, 0, 0, 1};
+    case CardColor::Red:
+      return a.red;
+    case CardColor::Green:
+      return a.green;
+    case CardColor::Blue:
+      return a.blue;
+    case CardColor::Yellow:
+      return a.yellow;
+    default:
+      return {1, 0, 0, 1};
   }
 }
 

@@ -48,7 +48,8 @@ void Game::GetPlayerLevel(const LevelCallback& callback) {
   if (prevLevel == 0) prevLevel = curLevel;
   const bool didLevelup = prevLevel < curLevel;
   if (didLevelup) prevLevel = curLevel;
-  normalizedXP = static_cast<float>(static_cast<double>(xp - levelMin) / static_cast<double>(nextLevelMax - levelMin));
+  normalizedXP =
+      static_cast<float>(static_cast<double>(xp - levelMin) / static_cast<double>(nextLevelMax - levelMin));
   if (callback) callback(curLevel, normalizedXP, didLevelup, xp, nextLevelMax);
 }
 
@@ -59,7 +60,8 @@ bool Game::isLowOnCoins() {
 
 std::string Game::RandomString(int size, engine::Random& random) {
   std::string s;
-  for (int i = 0; i < 2 * size; ++i) s.push_back(static_cast<char>('a' + random.Range(0, 26)));
+  for (int i = 0; i < 2 * size; ++i)
+    s.push_back(static_cast<char>('a' + random.Range(0, 26)));
   return s;
 }
 

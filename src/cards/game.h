@@ -96,7 +96,9 @@ class Game {
 
   static void SetUIState(int state);
   static PlayModes SetGameMode(PlayModes mode);
-  static bool isOnlineGame() { return playMode == PlayModes::OnlineRandom || playMode == PlayModes::OnlinePrivate; }
+  static bool isOnlineGame() {
+    return playMode == PlayModes::OnlineRandom || playMode == PlayModes::OnlinePrivate;
+  }
 
   // The localised text of a key in the current language (English until the UI picks another).
   static std::string GetLocTxt(LKeys key);
@@ -109,7 +111,8 @@ class Game {
   static GameConfig config();
   static void CacheGameConfig(const GameConfig& config) { gameConfig = config; }
 
-  using LevelCallback = std::function<void(int level, float normalizedXP, bool didLevelup, int playerXP, int xpForNextLevel)>;
+  using LevelCallback =
+      std::function<void(int level, float normalizedXP, bool didLevelup, int playerXP, int xpForNextLevel)>;
   static void GetPlayerLevel(const LevelCallback& callback);
   // The level for xp points; levelMin and nextLevelMax receive the cumulative thresholds of that level and
   // the next (going from level L to L + 1 takes 50 + 25 × L points).

@@ -30,7 +30,14 @@ struct GameConsts {
     Timeout = 9,
     Disconnected = 10,
   };
-  enum class CallbackType { MakeMatch = 0, AddToCenterPile = 1, AddToDiscardPile = 2, EndTurn = 3, RefillCenterPile = 4, None = 5 };
+  enum class CallbackType {
+    MakeMatch = 0,
+    AddToCenterPile = 1,
+    AddToDiscardPile = 2,
+    EndTurn = 3,
+    RefillCenterPile = 4,
+    None = 5
+  };
   enum class GameDirection { Clockwise = 0, AntiClockwise = 1 };
   enum class PvtTableMode { Create = 0, Join = 1, None = 2 };
 
@@ -48,8 +55,8 @@ struct GameConsts {
 
   // A uniformly random entry of fNames (guestType non-zero) or mNames, removed from that list so that no
   // name repeats at one table. Empty when the list is empty.
-  static std::string getGuestName(int guestType, std::vector<std::string>& mNames, std::vector<std::string>& fNames,
-                                  engine::Random& random);
+  static std::string getGuestName(int guestType, std::vector<std::string>& mNames,
+                                  std::vector<std::string>& fNames, engine::Random& random);
   // A uniformly random number of fIcons or mIcons, removed from that list; returns the position in
   // `skinAvatarSprites` of the first sprite named after the number in decimal, or -1.
   static int getGuestIcon(int guestType, std::vector<int>& mIcons, std::vector<int>& fIcons,
@@ -58,8 +65,12 @@ struct GameConsts {
   static const std::vector<std::string>& defaultGuestAvatarSprites();
 };
 
-constexpr int toInt(CardColor c) { return static_cast<int>(c); }
-constexpr int toInt(CardType t) { return static_cast<int>(t); }
+constexpr int toInt(CardColor c) {
+  return static_cast<int>(c);
+}
+constexpr int toInt(CardType t) {
+  return static_cast<int>(t);
+}
 const char* colorName(CardColor c);
 
 }  // namespace ruvo

@@ -12,7 +12,8 @@ struct KELO {
   // First hit wins: the first card of the running colour; else the first of the top card's rank; else the
   // first Wild or WildPlus4; else null. Wild cards carry colour None, so they never match by colour.
   template <class CardPtr>
-  static CardPtr getDropCard(const std::vector<CardPtr>& cardsList, const Card* inCardObj, CardColor runningColor) {
+  static CardPtr getDropCard(const std::vector<CardPtr>& cardsList, const Card* inCardObj,
+                             CardColor runningColor) {
     for (const auto& c : cardsList)
       if (c && c->mColor == runningColor) return c;
     if (inCardObj)

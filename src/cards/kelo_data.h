@@ -18,7 +18,8 @@ struct KeloPlayer {
   int bet = 0;
   std::vector<std::string> cards;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeloPlayer, name, id, seatId, profileId, numOfCards, bet, cards)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeloPlayer, name, id, seatId, profileId, numOfCards, bet,
+                                                cards)
 
 struct KeloData {
   float remainingTurnTime = 0;
@@ -32,7 +33,8 @@ struct KeloData {
   std::vector<std::string> centerPileCards;
   std::vector<std::string> deck;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeloData, remainingTurnTime, currentPlayerID, deckPtr, gameDirection,
-                                                centerPileColor, gameRound, testCounter, time, centerPileCards, deck)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeloData, remainingTurnTime, currentPlayerID, deckPtr,
+                                                gameDirection, centerPileColor, gameRound, testCounter, time,
+                                                centerPileCards, deck)
 
 }  // namespace ruvo

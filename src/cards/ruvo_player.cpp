@@ -19,7 +19,8 @@ void RuvoPlayer::removeCard(const Card* card, int /*index*/) {
 }
 
 void RuvoPlayer::removeCards(const std::vector<CardRef>& cards) {
-  for (const auto& c : cards) removeCard(c.Peek());
+  for (const auto& c : cards)
+    removeCard(c.Peek());
 }
 
 void RuvoPlayer::destroyCards() {
@@ -41,8 +42,10 @@ std::vector<CardRef> RuvoPlayer::getSelectedCards() const {
 
 void RuvoPlayer::clearSelection() {
   for (const auto& c : getSelectedCards()) {
-    if (c->GetGameObject().Alive()) c->onSelect();
-    else c->mIsSelected = false;
+    if (c->GetGameObject().Alive())
+      c->onSelect();
+    else
+      c->mIsSelected = false;
   }
 }
 
@@ -59,7 +62,8 @@ std::vector<CardRef> RuvoPlayer::getCards(const std::vector<std::string>& cards)
   std::vector<CardRef> pool = mCards, result;
   for (const auto& raw : cards) {
     const std::string code = trim(raw);
-    auto it = std::find_if(pool.begin(), pool.end(), [&](const CardRef& c) { return c && c->mCardStr == code; });
+    auto it =
+        std::find_if(pool.begin(), pool.end(), [&](const CardRef& c) { return c && c->mCardStr == code; });
     if (it == pool.end()) continue;
     result.push_back(*it);
     pool.erase(it);

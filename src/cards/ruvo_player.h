@@ -78,8 +78,8 @@ class RuvoPlayer {
 
   // Profile widget operations; each does nothing without a widget.
   void updateProfileInfo();
-  void updateProfileInfo(const std::string& nameStr, const std::string& accountId, const std::string& avatarUrl,
-                         bool isFakeOnline, int betAmount, bool forcePull);
+  void updateProfileInfo(const std::string& nameStr, const std::string& accountId,
+                         const std::string& avatarUrl, bool isFakeOnline, int betAmount, bool forcePull);
   void updateProfile(const std::string& name, int profId);
   void hide();
   void updateCardCount();

@@ -5,9 +5,10 @@
 namespace ruvo {
 
 namespace {
-constexpr const char* kClipNames[] = {"ButtonTap", "CardDeal", "CardDraw",    "CoinJingle", "coinSlide", "CoinTick",
-                                      "ColorChange", "Hit",    "LevelLose",   "LevelWin",   "MessagePing", "PickColor",
-                                      "Reverse",   "Slide",    "Spread",      "TwoPlus",    "WrongTap"};
+constexpr const char* kClipNames[] = {"ButtonTap",   "CardDeal",    "CardDraw", "CoinJingle", "coinSlide",
+                                      "CoinTick",    "ColorChange", "Hit",      "LevelLose",  "LevelWin",
+                                      "MessagePing", "PickColor",   "Reverse",  "Slide",      "Spread",
+                                      "TwoPlus",     "WrongTap"};
 using Source = AudioDevice::Source;
 }  // namespace
 
@@ -25,8 +26,12 @@ bool audioClipFromName(const std::string& name, AudioClips& out) {
   return false;
 }
 
-bool SoundManager::sfxEnabled() { return PlayerPreference::isSFXEnabled(); }
-bool SoundManager::musicEnabled() { return PlayerPreference::isMusicEnabled(); }
+bool SoundManager::sfxEnabled() {
+  return PlayerPreference::isSFXEnabled();
+}
+bool SoundManager::musicEnabled() {
+  return PlayerPreference::isMusicEnabled();
+}
 
 void SoundManager::Start() {
   if (IsDuplicate()) return;
@@ -64,8 +69,10 @@ void SoundManager::PlaySound(AudioClips clip, float volume) {
 
 void SoundManager::PlayOneShot(AudioClips clip, int repeatCount, float volume) {
   for (int i = 0; i < repeatCount; ++i) {
-    if (i == 0) PlayOneShot(clip, volume);
-    else InvokeDelayed([this, clip, volume] { PlayOneShot(clip, volume); }, iterateOneShotClips * i);
+    if (i == 0)
+      PlayOneShot(clip, volume);
+    else
+      InvokeDelayed([this, clip, volume] { PlayOneShot(clip, volume); }, iterateOneShotClips * i);
   }
 }
 
@@ -89,7 +96,9 @@ void SoundManager::ToggleMusic(bool on) {
   onMusicToggleEvent.Raise(!on);
 }
 
-void SoundManager::ToggleMusic() { ToggleMusic(!musicEnabled()); }
+void SoundManager::ToggleMusic() {
+  ToggleMusic(!musicEnabled());
+}
 
 void SoundManager::ToggleFX(bool on) {
   PlayerPreference::setIsSFXEnabled(on);
@@ -97,7 +106,9 @@ void SoundManager::ToggleFX(bool on) {
   onFXToggleEvent.Raise(!on);
 }
 
-void SoundManager::ToggleFX() { ToggleFX(!sfxEnabled()); }
+void SoundManager::ToggleFX() {
+  ToggleFX(!sfxEnabled());
+}
 
 void SoundManager::StopAllSFX() {
   if (AudioDevice* d = device()) d->Stop(Source::Effects);

@@ -12,7 +12,8 @@ std::string FormatToastMessage(std::string_view message) {
   size_t start = 0;
   while (true) {
     const size_t space = message.find(' ', start);
-    words.push_back(message.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+    words.push_back(
+        message.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
     if (space == std::string_view::npos) break;
     start = space + 1;
   }
@@ -26,7 +27,9 @@ std::string FormatToastMessage(std::string_view message) {
   return out;
 }
 
-void ToastLayer::OnEnable() { current_ = HandleAs<ToastLayer>(); }
+void ToastLayer::OnEnable() {
+  current_ = HandleAs<ToastLayer>();
+}
 
 void ToastLayer::OnDestroy() {
   if (current_.Peek() == this) current_ = nullptr;
@@ -38,8 +41,9 @@ void ToastLayer::Show(const std::string& message, float showDuration) {
   ++shown_;
   active_ = true;
   fade_.Kill();
-  fade_ = engine::tween::Float(*this, opacity_, 1.0f, TWEENSPEED, [this](float v) { opacity_ = v; })
-              .SetEase(engine::Ease::CircOut);
+  fade_ = engine::tween::Float(*this, opacity_, 1.0f, TWEENSPEED, [this](float v) {
+            opacity_ = v;
+          }).SetEase(engine::Ease::CircOut);
   CancelInvoke("hideToast");
   Invoke("hideToast", showDuration, [this] { hide(); });
 }

@@ -13,10 +13,14 @@ namespace hand_layout {
 
 int spacing(int n) {
   float s;
-  if (n <= 7) s = 60;
-  else if (n <= 14) s = 60.0f - 0.03f * (60.0f * n - 420.0f);
-  else if (n <= 24) s = 55.0f - 0.03f * (55.0f * n - 385.0f);
-  else s = 40.0f - 0.03f * (40.0f * n - 280.0f);
+  if (n <= 7)
+    s = 60;
+  else if (n <= 14)
+    s = 60.0f - 0.03f * (60.0f * n - 420.0f);
+  else if (n <= 24)
+    s = 55.0f - 0.03f * (55.0f * n - 385.0f);
+  else
+    s = 40.0f - 0.03f * (40.0f * n - 280.0f);
   return std::max(kMinSpacing, static_cast<int>(std::trunc(s)));
 }
 
@@ -27,7 +31,9 @@ int start(int n) {
   return 62 - 2 * n;
 }
 
-float cardX(int n, int k) { return static_cast<float>(start(n) + k * spacing(n)); }
+float cardX(int n, int k) {
+  return static_cast<float>(start(n) + k * spacing(n));
+}
 
 }  // namespace hand_layout
 
@@ -50,13 +56,15 @@ std::vector<CardRef> groupedSort(const std::vector<CardRef>& hand) {
     }
   }
   auto byRank = [](const CardRef& a, const CardRef& b) { return a->mRank < b->mRank; };
-  for (auto& g : groups) std::stable_sort(g.begin(), g.end(), byRank);
+  for (auto& g : groups)
+    std::stable_sort(g.begin(), g.end(), byRank);
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return a.front()->mRank < b.front()->mRank; });
   std::stable_sort(wilds.begin(), wilds.end(), byRank);
   std::vector<CardRef> out;
   out.reserve(hand.size());
-  for (auto& g : groups) out.insert(out.end(), g.begin(), g.end());
+  for (auto& g : groups)
+    out.insert(out.end(), g.begin(), g.end());
   out.insert(out.end(), wilds.begin(), wilds.end());
   return out;
 }
@@ -68,11 +76,16 @@ RuvoPlayer* CardManager::seat(int index) const {
 engine::GameObject* CardManager::holderFor(int s) const {
   auto first = [](const std::vector<ObjectRef>& list) { return list.empty() ? nullptr : list.front().Get(); };
   switch (s) {
-    case YOU: return mPlayerCardTarget.Get();
-    case LEFT: return first(mLeftCardHolders);
-    case TOP: return first(mTopCardHolders);
-    case RIGHT: return first(mRightCardHolders);
-    default: return nullptr;
+    case YOU:
+      return mPlayerCardTarget.Get();
+    case LEFT:
+      return first(mLeftCardHolders);
+    case TOP:
+      return first(mTopCardHolders);
+    case RIGHT:
+      return first(mRightCardHolders);
+    default:
+      return nullptr;
   }
 }
 
@@ -87,7 +100,8 @@ Card* CardManager::createCard(bool showCard) {
   return card;
 }
 
-Card* CardManager::createCard(const std::string& cardName, engine::GameObject& target, bool showCard, float scale) {
+Card* CardManager::createCard(const std::string& cardName, engine::GameObject& target, bool showCard,
+                              float scale) {
   if (!mCardsDeck) return nullptr;
   Card* card = mCardsDeck->getCard(cardName, target);
   if (!card) return nullptr;
@@ -95,8 +109,10 @@ Card* CardManager::createCard(const std::string& cardName, engine::GameObject& t
   o.GetTransform().SetLocalScale({scale, scale, scale});
   o.SetAsLastSibling();
   o.SetActive(showCard);
-  if (showCard) card->turnFaceUp();
-  else card->turnFaceDown();
+  if (showCard)
+    card->turnFaceUp();
+  else
+    card->turnFaceDown();
   return card;
 }
 
@@ -197,7 +213,8 @@ engine::Routine CardManager::layoutRoutine(bool animate) {
 }
 
 void CardManager::moveCardsToPile(int playerSeat, std::vector<CardRef> cards, engine::GameObject& slot,
-                                  GameConsts::CallbackType discardFor, float /*dealayBtwCards*/, float delay) {
+                                  GameConsts::CallbackType discardFor, float /*dealayBtwCards*/,
+                                  float delay) {
   for (size_t i = 0; i < cards.size(); ++i) {
     if (!cards[i]) continue;
     const bool reports = i + 1 == cards.size() && discardFor != GameConsts::CallbackType::None;
@@ -205,8 +222,8 @@ void CardManager::moveCardsToPile(int playerSeat, std::vector<CardRef> cards, en
   }
 }
 
-void CardManager::moveCard(Card& card, int playerSeat, engine::GameObject& slot, GameConsts::CallbackType discardFor,
-                           bool reports, float delay) {
+void CardManager::moveCard(Card& card, int playerSeat, engine::GameObject& slot,
+                           GameConsts::CallbackType discardFor, bool reports, float delay) {
   static constexpr float kTilts[] = {90, 10, 80, 100, 50};
   auto& o = card.GetGameObject();
   card.turnFaceUp();
@@ -223,12 +240,17 @@ void CardManager::moveCard(Card& card, int playerSeat, engine::GameObject& slot,
     if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::CardDraw);
     if (!reports) return;
     switch (discardFor) {
-      case GameConsts::CallbackType::AddToCenterPile: onCardAddedToCenterPile.Raise(playerSeat); break;
-      case GameConsts::CallbackType::RefillCenterPile: onRefilledCenterPile.Raise(); break;
+      case GameConsts::CallbackType::AddToCenterPile:
+        onCardAddedToCenterPile.Raise(playerSeat);
+        break;
+      case GameConsts::CallbackType::RefillCenterPile:
+        onRefilledCenterPile.Raise();
+        break;
       case GameConsts::CallbackType::EndTurn:
         if (self) self->InvokeDelayed([] { onEndTurn.Raise(true, false); }, delay);
         break;
-      default: break;  // MakeMatch belongs to a slot-matching variant this table does not play
+      default:
+        break;  // MakeMatch belongs to a slot-matching variant this table does not play
     }
   });
 }
@@ -253,7 +275,8 @@ void CardManager::updatePlayersWithCards(const KeloPlayer& record) {
   if (player->mSeatID == YOU) sortAndSwapCardPositions(false);
 }
 
-void CardManager::updateCenterPileWithCards(const std::vector<std::string>& cards, engine::GameObject& target) {
+void CardManager::updateCenterPileWithCards(const std::vector<std::string>& cards,
+                                            engine::GameObject& target) {
   for (const auto& code : cards) {
     if (!isValidCardCode(code)) continue;
     Card* card = createCard(code, target, true, 0.7f);
@@ -276,9 +299,11 @@ void CardManager::killCardTweens() {
   };
   for (auto& p : mPlayers)
     if (p)
-      for (auto& c : p->mCards) kill(c);
+      for (auto& c : p->mCards)
+        kill(c);
   if (mGameComp)
-    for (auto& c : mGameComp->mDiscardPileCards) kill(c);
+    for (auto& c : mGameComp->mDiscardPileCards)
+      kill(c);
 }
 
 }  // namespace ruvo

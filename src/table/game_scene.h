@@ -26,10 +26,10 @@ class UIGameOverPanel;
 // What a table has done since it was created, for tools and tests (not part of the game's state).
 struct TableStats {
   int games = 0;
-  int turns = 0;        // turns started in the running game
-  int cardsDrawn = 0;   // cards taken from the deck after the deal (draws, Plus cards, penalties)
-  int penalties = 0;    // shout penalties dealt in the running game
-  int recycles = 0;     // pile recycles into the deck in the running game
+  int turns = 0;       // turns started in the running game
+  int cardsDrawn = 0;  // cards taken from the deck after the deal (draws, Plus cards, penalties)
+  int penalties = 0;   // shout penalties dealt in the running game
+  int recycles = 0;    // pile recycles into the deck in the running game
 };
 
 class GameScene : public engine::Component {
@@ -50,6 +50,8 @@ class GameScene : public engine::Component {
   ObjectRef mEndTurnBtn, mRuvoBtn, mDeckGlow, mAckWaitNotification, mNotificationText, mColorSelector,
       mCenterPileCircle, mTurnClockwise, mTurnAntiClockwise, mActionAnim, mWildRevAnim, mColorSprite, mBg;
   std::vector<ObjectRef> mCenterPileSlots, mRuvoAnimations, mTurnIndicators, mPlayerProfiles;
+  std::vector<ObjectRef> mTopRightPlayers;  // profiles moved for three-seat tables
+  std::vector<ObjectRef> mOtherPlayers;     // opponent profiles moved on skin 2
   engine::Color mCenterSpriteTint = engine::Color::Clear();
   TableHud* mHud = nullptr;
   engine::Handle<UIGameOverPanel> mGameOverPanel, mGameOverPanel_ios;
@@ -66,9 +68,10 @@ class GameScene : public engine::Component {
   int mLastPlayerID = -1, mCurrentPlayerID = 0;
   GameDirection mGameDirection = GameDirection::Clockwise;
   int curTurn = 0;
-  bool mIsPlayingWithAi = false, mIsRuvoShouted = false, mCanPlay = false, mIsReset = false, mRoundEnd = false,
-       mIsDeckRecvd = false, mGameStarted = false, mIsGameDataRequested = false, mIsRejoining = false,
-       mIsPaused = false, mIsNewGameOnNewRoom = false, mIsLocalPlayerPlayed = false, mIsTimeout = false;
+  bool mIsPlayingWithAi = false, mIsRuvoShouted = false, mCanPlay = false, mIsReset = false,
+       mRoundEnd = false, mIsDeckRecvd = false, mGameStarted = false, mIsGameDataRequested = false,
+       mIsRejoining = false, mIsPaused = false, mIsNewGameOnNewRoom = false, mIsLocalPlayerPlayed = false,
+       mIsTimeout = false;
   engine::Handle<CardManager> mCardManager;
   TableNetwork* mRoomMgr = nullptr;
   TableStats stats;
@@ -159,7 +162,8 @@ class GameScene : public engine::Component {
   bool recyclePile();
   // Deals from the deck as CardManager.deal does, recycling the pile first when the deck holds fewer
   // undrawn cards than the deal needs (the same rule on every client), then dealing what exists.
-  void dealFromDeck(int from, int toHowMany, int howManyCards, bool isSortingReq, CardManager::DealCallback callback);
+  void dealFromDeck(int from, int toHowMany, int howManyCards, bool isSortingReq,
+                    CardManager::DealCallback callback);
 
   // Round end and results.
   bool isRoundEnded() const;
@@ -184,6 +188,8 @@ class GameScene : public engine::Component {
   int shoutPromptKey(bool online) const;  // an LKeys value, -1 for none
   void subscribe();
   void completeResultScreen(UIGameOverPanel* panel);
+  void adaptOpponentLayout();
+  bool layoutAdapted_ = false;
 
   std::vector<engine::Subscription> subscriptions_;
   uint64_t mGameEpoch = 1;

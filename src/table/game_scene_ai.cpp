@@ -7,7 +7,9 @@
 
 namespace ruvo {
 
-void GameScene::playAi(int playerindex, PlaySteps step) { StartRoutine(playAiRoutine(playerindex, step, mGameEpoch)); }
+void GameScene::playAi(int playerindex, PlaySteps step) {
+  StartRoutine(playAiRoutine(playerindex, step, mGameEpoch));
+}
 
 // Every wait is followed by a check of the game epoch: a routine started for an earlier game (the table
 // was reset or dealt again meanwhile) ends without acting.
@@ -47,8 +49,10 @@ engine::Routine GameScene::playAiRoutine(int playerindex, PlaySteps step, uint64
       CardRef card = ai_policy::chooseCard(*player, getTopCardInCenterPile(), mRunningColor);
       if (card) {
         player->selectCard(card.Get());
-        if (card->isAnyWild()) onWildCardDropByAi(playerindex);
-        else mRunningColor = card->mColor;
+        if (card->isAnyWild())
+          onWildCardDropByAi(playerindex);
+        else
+          mRunningColor = card->mColor;
         onPlayerTapsDiscardSlot(mCenterPileSlots.empty() ? nullptr : mCenterPileSlots[0].Get(), playerindex);
         player->mPlayingState = RuvoPlayer::PlayerState::MadeMatch;
       } else {
@@ -57,7 +61,8 @@ engine::Routine GameScene::playAiRoutine(int playerindex, PlaySteps step, uint64
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -15,7 +15,8 @@ namespace ruvo {
 
 namespace {
 
-engine::GameObject* node(engine::GameObject& parent, const std::string& name, engine::Vec2 at, bool active = true) {
+engine::GameObject* node(engine::GameObject& parent, const std::string& name, engine::Vec2 at,
+                         bool active = true) {
   auto* o = parent.CreateChild(name);
   o->GetTransform().MakeRect();
   o->GetTransform().SetAnchoredPosition(at);
@@ -23,7 +24,9 @@ engine::GameObject* node(engine::GameObject& parent, const std::string& name, en
   return o;
 }
 
-ObjectRef ref(engine::GameObject* o) { return o ? o->GetHandle() : ObjectRef{}; }
+ObjectRef ref(engine::GameObject* o) {
+  return o ? o->GetHandle() : ObjectRef{};
+}
 
 }  // namespace
 
@@ -76,11 +79,18 @@ void buildGameScene(engine::Scene& scene) {
     shout->AddComponent<AnimationClip>()->sequence = "ruvo";
     table->mRuvoAnimations.push_back(ref(shout));
     auto* holder = node(*root, kHolders[seat], kSeatAt[seat]);
-    if (seat == 0) cards->mPlayerCardTarget = ref(holder);
-    else if (seat == 1) cards->mLeftCardHolders.push_back(ref(holder));
-    else if (seat == 2) cards->mTopCardHolders.push_back(ref(holder));
-    else cards->mRightCardHolders.push_back(ref(holder));
+    if (seat == 0)
+      cards->mPlayerCardTarget = ref(holder);
+    else if (seat == 1)
+      cards->mLeftCardHolders.push_back(ref(holder));
+    else if (seat == 2)
+      cards->mTopCardHolders.push_back(ref(holder));
+    else
+      cards->mRightCardHolders.push_back(ref(holder));
   }
+
+  table->mTopRightPlayers = {table->mPlayerProfiles[2], table->mPlayerProfiles[3]};
+  table->mOtherPlayers = {table->mPlayerProfiles[1], table->mPlayerProfiles[2], table->mPlayerProfiles[3]};
 
   auto* hudObject = scene.CreateObject(Game::GAMESCENEHUDNAME);
   auto* hud = hudObject->AddComponent<HeadlessTableHud>();
@@ -95,7 +105,9 @@ void buildGameScene(engine::Scene& scene) {
   node(*hudObject, "Toast", {0, -120})->AddComponent<ToastLayer>();
 }
 
-void registerGameScene(engine::SceneManager& scenes) { scenes.Register(Game::GAMESCENENAME, buildGameScene); }
+void registerGameScene(engine::SceneManager& scenes) {
+  scenes.Register(Game::GAMESCENENAME, buildGameScene);
+}
 
 GameScene* findGameScene(engine::SceneManager& scenes) {
   for (engine::Scene* s : scenes.LoadedScenes())

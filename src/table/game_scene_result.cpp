@@ -10,7 +10,9 @@
 
 namespace ruvo {
 
-bool GameScene::isRoundEnded() const { return isGameEnded() != -1; }
+bool GameScene::isRoundEnded() const {
+  return isGameEnded() != -1;
+}
 
 int GameScene::isGameEnded() const {
   for (const auto& p : mPlayers)
@@ -19,7 +21,8 @@ int GameScene::isGameEnded() const {
 }
 
 void GameScene::setPlayStateForAll(RuvoPlayer::PlayerState state) {
-  for (auto& p : mPlayers) p->mPlayingState = state;
+  for (auto& p : mPlayers)
+    p->mPlayingState = state;
 }
 
 void GameScene::showResultScreen() {
@@ -70,7 +73,8 @@ void GameScene::startNewGameTimer() {
   } else {
     mCurrentRound += 1;  // the room layer deals the next game or moves the table to a new room
   }
-  if (mHud && mHud->CurrentScreen() != ui_screens::GameplayScreen) mHud->ShowScreen(ui_screens::GameplayScreen, nullptr, false);
+  if (mHud && mHud->CurrentScreen() != ui_screens::GameplayScreen)
+    mHud->ShowScreen(ui_screens::GameplayScreen, nullptr, false);
 }
 
 void GameScene::cancelNewGameTimer() {
@@ -93,7 +97,8 @@ void GameScene::resetForNewGame() {
   disableTurnIndicators();
   enableTurnIndicator(-1);
   mGameDirection = GameDirection::Clockwise;
-  for (const ObjectRef* o : {&mRuvoBtn, &mEndTurnBtn, &mColorSelector, &mDeckGlow}) setShown(*o, false);
+  for (const ObjectRef* o : {&mRuvoBtn, &mEndTurnBtn, &mColorSelector, &mDeckGlow})
+    setShown(*o, false);
 
   const int ended = isGameEnded();
   for (auto& p : mPlayers) {

@@ -27,7 +27,9 @@ void GameScene::OnEnable() {
   if (mBg) mBg->SetName("bg_" + std::to_string(GetEngine().LooksRandom().Range(0, 4)));
 }
 
-void GameScene::OnDisable() { subscriptions_.clear(); }
+void GameScene::OnDisable() {
+  subscriptions_.clear();
+}
 
 void GameScene::OnDestroy() {
   subscriptions_.clear();
@@ -47,8 +49,9 @@ void GameScene::Start() {
       showProgressNotification(Game::GetLocTxt(LKeys::WAITINGFOROTHERS));
       break;
     case Game::PlayModes::OnlinePrivate:
-      showProgressNotification(Game::GetLocTxt(
-          GameConsts::PVT_TABLE_MODE != GameConsts::PvtTableMode::Create ? LKeys::JOININGROOM : LKeys::CREATINGROOM));
+      showProgressNotification(Game::GetLocTxt(GameConsts::PVT_TABLE_MODE != GameConsts::PvtTableMode::Create
+                                                   ? LKeys::JOININGROOM
+                                                   : LKeys::CREATINGROOM));
       break;
     case Game::PlayModes::Offline:
       Invoke("play", 1.0, [this] { play(); });
@@ -64,9 +67,13 @@ void GameScene::Start() {
   }
 }
 
-bool GameScene::isOnlineGame() const { return Game::isOnlineGame(); }
+bool GameScene::isOnlineGame() const {
+  return Game::isOnlineGame();
+}
 
-Deck* GameScene::deck() const { return GetGameObject().GetComponent<Deck>(); }
+Deck* GameScene::deck() const {
+  return GetGameObject().GetComponent<Deck>();
+}
 
 RuvoPlayer* GameScene::seat(int index) const {
   return index >= 0 && index < static_cast<int>(mPlayers.size()) ? mPlayers[index].get() : nullptr;
@@ -94,6 +101,7 @@ void GameScene::initPlayers(bool isDontSendList) {
   mGameStarted = true;
   if (mIsRejoining && !isDontSendList) return;
 
+  adaptOpponentLayout();
   const bool random = Game::playMode == Game::PlayModes::OnlineRandom;
   std::vector<std::string> maleNames = random ? GameConsts::maleOnlineNames : GameConsts::maleNames;
   std::vector<std::string> femaleNames = random ? GameConsts::femaleOnlineNames : GameConsts::femaleNames;
@@ -113,8 +121,8 @@ void GameScene::initPlayers(bool isDontSendList) {
       player->mBetAmount = GameConsts::PLAYER_BET_AMOUNT;
     } else {
       player->mName = GameConsts::getGuestName(guestType, maleNames, femaleNames, rng);
-      player->mGuestProfID =
-          GameConsts::getGuestIcon(guestType, maleIcons, femaleIcons, GameConsts::defaultGuestAvatarSprites(), rng);
+      player->mGuestProfID = GameConsts::getGuestIcon(guestType, maleIcons, femaleIcons,
+                                                      GameConsts::defaultGuestAvatarSprites(), rng);
       player->mIsAI = true;
       player->mID = i;
       player->mSeatID = i;
@@ -128,10 +136,33 @@ void GameScene::initPlayers(bool isDontSendList) {
     }
     mPlayers.push_back(std::move(player));
   }
-  for (size_t i = seats; i < mPlayerProfiles.size(); ++i) setShown(mPlayerProfiles[i], false);
+  for (size_t i = seats; i < mPlayerProfiles.size(); ++i)
+    setShown(mPlayerProfiles[i], false);
 
   PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
   if (auto* gm = GameManager::instance()) gm->mPlayers = mPlayers;
+}
+
+// Once per table: the opponents' widgets move to where a table of this size shows them.
+void GameScene::adaptOpponentLayout() {
+  if (layoutAdapted_) return;
+  layoutAdapted_ = true;
+  auto at = [](const ObjectRef& o) { return o ? o->GetTransform().AnchoredPosition() : engine::Vec2{}; };
+  auto moveTo = [](const ObjectRef& o, engine::Vec2 p) {
+    if (o) o->GetTransform().SetAnchoredPosition(p);
+  };
+  const int seats = GameConsts::NUM_OF_PLAYERS;
+  if (Game::currentSkinIndex() == 2) {
+    if (mOtherPlayers.size() < 3) return;
+    const engine::Vec2 p1 = at(mOtherPlayers[1]), p2 = at(mOtherPlayers[2]);
+    if (seats == 2) moveTo(mOtherPlayers[0], p2);
+    if (seats == 3) {
+      moveTo(mOtherPlayers[0], p1);
+      moveTo(mOtherPlayers[1], p2);
+    }
+  } else if (seats == 3 && mTopRightPlayers.size() >= 2) {
+    moveTo(mTopRightPlayers[0], at(mTopRightPlayers[1]));
+  }
 }
 
 Deck* GameScene::createDeck() {
@@ -163,7 +194,8 @@ void GameScene::showPlayers() {
 }
 
 void GameScene::updateProfiles() {
-  for (auto& p : mPlayers) p->updateProfileInfo();
+  for (auto& p : mPlayers)
+    p->updateProfileInfo();
 }
 
 void GameScene::updateBetAmount() {
@@ -173,7 +205,8 @@ void GameScene::updateBetAmount() {
 void GameScene::showBetAnim() {
   const int skin = Game::currentSkinIndex();
   if (skin == 10 || skin == 11) return;
-  for (auto& p : mPlayers) p->showBetAnim();
+  for (auto& p : mPlayers)
+    p->showBetAnim();
 }
 
 void GameScene::dealCards(int startIndex) {
@@ -188,7 +221,8 @@ void GameScene::dealCards(int startIndex) {
 
 void GameScene::onDealComplete() {
   addCardToSlot();
-  for (auto& p : mPlayers) p->updateCardCount();
+  for (auto& p : mPlayers)
+    p->updateCardCount();
 }
 
 void GameScene::addCardToSlot() {
@@ -208,8 +242,10 @@ void GameScene::addCardToSlot() {
 }
 
 void GameScene::onWildCardDropByAi(int playerIndex) {
-  if (RuvoPlayer* p = seat(playerIndex)) mRunningColor = p->getMaxColor();
-  else mRunningColor = static_cast<CardColor>(GetEngine().GameRandom().Range(0, 4));
+  if (RuvoPlayer* p = seat(playerIndex))
+    mRunningColor = p->getMaxColor();
+  else
+    mRunningColor = static_cast<CardColor>(GetEngine().GameRandom().Range(0, 4));
   if (isOnlineGame() && mRoomMgr) mRoomMgr->onColorChanged(toInt(mRunningColor));
 }
 
@@ -244,8 +280,12 @@ void GameScene::setGameDirection(GameDirection dir) {
   }
 }
 
-void GameScene::enableCenterPile() { setShown(mCenterPileCircle, true); }
-void GameScene::disableCenterPile() { mCenterSpriteTint = engine::Color::Clear(); }
+void GameScene::enableCenterPile() {
+  setShown(mCenterPileCircle, true);
+}
+void GameScene::disableCenterPile() {
+  mCenterSpriteTint = engine::Color::Clear();
+}
 
 void GameScene::disableTurnIndicators() {
   setShown(mTurnClockwise, false);
@@ -257,8 +297,12 @@ void GameScene::showProgressNotification(const std::string& message) {
   setShown(mAckWaitNotification, true);
 }
 
-void GameScene::hideProgressNotification() { setShown(mAckWaitNotification, false); }
+void GameScene::hideProgressNotification() {
+  setShown(mAckWaitNotification, false);
+}
 
-void GameScene::toast(const std::string& text) { ShowToastMessage(text, 2.0f); }
+void GameScene::toast(const std::string& text) {
+  ShowToastMessage(text, 2.0f);
+}
 
 }  // namespace ruvo

@@ -8,17 +8,36 @@ namespace ruvo {
 
 int GameScene::shoutPromptKey(bool online) const {
   switch (Game::currentSkinIndex()) {
-    case 0: case 1: case 2: case 4: case 5: case 8: return static_cast<int>(LKeys::TAPKELO);
-    case 3: case 6: case 7: case 10: case 11: return static_cast<int>(LKeys::TAPVEMO);
-    case 9: return online ? -1 : static_cast<int>(LKeys::TAPKELO);
-    default: return -1;
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 8:
+      return static_cast<int>(LKeys::TAPKELO);
+    case 3:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+      return static_cast<int>(LKeys::TAPVEMO);
+    case 9:
+      return online ? -1 : static_cast<int>(LKeys::TAPKELO);
+    default:
+      return -1;
   }
 }
 
 std::string GameScene::penaltyText() const {
   switch (Game::currentSkinIndex()) {
-    case 3: case 6: case 7: case 10: case 11: return Game::GetLocTxt(LKeys::VEMOPENALTY);
-    default: return Game::GetLocTxt(LKeys::RUVOPENALTY);
+    case 3:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+      return Game::GetLocTxt(LKeys::VEMOPENALTY);
+    default:
+      return Game::GetLocTxt(LKeys::RUVOPENALTY);
   }
 }
 

@@ -14,7 +14,9 @@ Card* GameScene::getTopCardInCenterPile() const {
   return nullptr;
 }
 
-RuvoPlayer* GameScene::getCurPlayer() { return seat(mCurPlayerIndex); }
+RuvoPlayer* GameScene::getCurPlayer() {
+  return seat(mCurPlayerIndex);
+}
 
 RuvoPlayer* GameScene::getPlayer(int playerId) {
   for (auto& p : mPlayers)
@@ -94,23 +96,28 @@ void GameScene::enableDeckGlow() {
 }
 
 void GameScene::enableTurnIndicator() {
-  for (int i = 0; i < static_cast<int>(mTurnIndicators.size()); ++i) setShown(mTurnIndicators[i], i == mCurPlayerIndex);
+  for (int i = 0; i < static_cast<int>(mTurnIndicators.size()); ++i)
+    setShown(mTurnIndicators[i], i == mCurPlayerIndex);
 }
 
 void GameScene::enableTurnIndicator(int index) {
-  for (int i = 0; i < static_cast<int>(mTurnIndicators.size()); ++i) setShown(mTurnIndicators[i], i == index);
+  for (int i = 0; i < static_cast<int>(mTurnIndicators.size()); ++i)
+    setShown(mTurnIndicators[i], i == index);
 }
 
 void GameScene::updatePlayersCardCount() {
-  for (auto& p : mPlayers) p->updateCardCount();
+  for (auto& p : mPlayers)
+    p->updateCardCount();
 }
 
 void GameScene::startTimer(int playerIndex) {
   if (!isOnlineGame()) return;
   for (int i = 0; i < static_cast<int>(mTimers.size()); ++i) {
     if (!mTimers[i]) continue;
-    if (i == playerIndex) mTimers[i]->startTimer();
-    else mTimers[i]->stopTimer();
+    if (i == playerIndex)
+      mTimers[i]->startTimer();
+    else
+      mTimers[i]->stopTimer();
   }
 }
 
@@ -121,7 +128,8 @@ void GameScene::stopAllTimers() {
 
 void GameScene::onCardTap(Card* card) {
   RuvoPlayer* local = seat(YOU);
-  if (!card || !local || mCurPlayerIndex != YOU || !mCanPlay || mIsRejoining || card->mSource != CardSource::Player)
+  if (!card || !local || mCurPlayerIndex != YOU || !mCanPlay || mIsRejoining ||
+      card->mSource != CardSource::Player)
     return;
   if (!card->isAnyWild()) {
     if (!KELO::canPlay(*card, getTopCardInCenterPile(), mRunningColor)) {
@@ -179,7 +187,8 @@ void GameScene::onDeckTap(int index) {
     }
   }
   RuvoPlayer* player = seat(index);
-  if (!player || index != mCurPlayerIndex || player->mIsTakenFromDeck || player->mustDiscardCount != 0) return;
+  if (!player || index != mCurPlayerIndex || player->mIsTakenFromDeck || player->mustDiscardCount != 0)
+    return;
   player->mPlayingState = RuvoPlayer::PlayerState::CardTakenFromDeck;
   setShown(mDeckGlow, false);
   player->mIsTakenFromDeck = true;
@@ -297,18 +306,24 @@ void GameScene::onPlayerCardAddedToCenterPile(int playerIndex) {
     });
   };
   switch (top->mType) {
-    case CardType::WildPlus4: return dealPlus(4, CardType::WildPlus4, toInt(CardType::WildPlus4));
-    case CardType::Plus2: return dealPlus(2, CardType::Plus2, toInt(CardType::Plus2));
+    case CardType::WildPlus4:
+      return dealPlus(4, CardType::WildPlus4, toInt(CardType::WildPlus4));
+    case CardType::Plus2:
+      return dealPlus(2, CardType::Plus2, toInt(CardType::Plus2));
     case CardType::Reverse:
       showActionAnim(CardType::Reverse);
       reverseGameDirection();
       break;
     case CardType::Skip:
       showActionAnim(CardType::Skip);
-      if (RuvoPlayer* skipped = seat(getNextPlayerIndexEx(mCurPlayerIndex))) skipped->showActionAnim(CardType::Skip);
+      if (RuvoPlayer* skipped = seat(getNextPlayerIndexEx(mCurPlayerIndex)))
+        skipped->showActionAnim(CardType::Skip);
       break;
-    case CardType::Wild: showActionAnim(CardType::Wild); break;
-    default: break;
+    case CardType::Wild:
+      showActionAnim(CardType::Wild);
+      break;
+    default:
+      break;
   }
   finishTurnAfterEffect(playerIndex);
 }
@@ -406,7 +421,8 @@ int GameScene::getNextPlayerIndex(int cur, bool isSkipNextTurn) const {
 }
 
 int GameScene::getNextPlayerIndexEx(int cur) const {
-  const int n = std::max(1, static_cast<int>(mPlayers.empty() ? GameConsts::NUM_OF_PLAYERS : mPlayers.size()));
+  const int n =
+      std::max(1, static_cast<int>(mPlayers.empty() ? GameConsts::NUM_OF_PLAYERS : mPlayers.size()));
   return mGameDirection == GameDirection::Clockwise ? (cur + 1) % n : (cur - 1 + n) % n;
 }
 
@@ -424,12 +440,13 @@ void GameScene::reverseGameDirection() {
   ObjectRef indicator = next == GameDirection::Clockwise ? mTurnClockwise : mTurnAntiClockwise;
   setShown(indicator, true);
   if (auto* o = indicator.Get())
-    engine::tween::RotateZ(*o, next == GameDirection::Clockwise ? -180.0f : 180.0f, 0.5f).OnComplete([indicator] {
-      if (auto* io = indicator.Get()) {
-        io->SetActive(false);
-        io->GetTransform().SetLocalEulerAngles({0, 0, 0});
-      }
-    });
+    engine::tween::RotateZ(*o, next == GameDirection::Clockwise ? -180.0f : 180.0f, 0.5f)
+        .OnComplete([indicator] {
+          if (auto* io = indicator.Get()) {
+            io->SetActive(false);
+            io->GetTransform().SetLocalEulerAngles({0, 0, 0});
+          }
+        });
 }
 
 void GameScene::showActionAnim(CardType cardType) {
@@ -438,8 +455,12 @@ void GameScene::showActionAnim(CardType cardType) {
   if (!sound) return;
   auto* wildRev = componentOf<AnimationClip>(mWildRevAnim);
   switch (cardType) {
-    case CardType::Skip: sound->PlayOneShot(AudioClips::PickColor); break;
-    case CardType::Plus2: sound->PlayOneShot(AudioClips::TwoPlus); break;
+    case CardType::Skip:
+      sound->PlayOneShot(AudioClips::PickColor);
+      break;
+    case CardType::Plus2:
+      sound->PlayOneShot(AudioClips::TwoPlus);
+      break;
     case CardType::Reverse:
       sound->PlayOneShot(AudioClips::Reverse);
       if (wildRev) wildRev->restart("reverse");
@@ -449,7 +470,8 @@ void GameScene::showActionAnim(CardType cardType) {
       sound->PlayOneShot(AudioClips::ColorChange);
       if (wildRev) wildRev->restart("plus_wild");
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

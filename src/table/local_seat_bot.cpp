@@ -26,8 +26,10 @@ void LocalSeatBot::act(GameScene& table) {
     const int key = table.stats.turns * 2 + (me->mIsTakenFromDeck ? 1 : 0);
     if (key != decidedShoutKey_) {
       decidedShoutKey_ = key;
-      if (random_.Next01() < forgetShoutChance_) ++forgotten_;
-      else table.onPlayerShoutRuvo();
+      if (random_.Next01() < forgetShoutChance_)
+        ++forgotten_;
+      else
+        table.onPlayerShoutRuvo();
     }
   }
   if (CardRef card = ai_policy::chooseCard(*me, table.getTopCardInCenterPile(), table.mRunningColor)) {

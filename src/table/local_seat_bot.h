@@ -14,7 +14,8 @@ class GameScene;
 
 class LocalSeatBot : public engine::Component {
  public:
-  LocalSeatBot(uint64_t seed, double forgetShoutChance) : random_(seed), forgetShoutChance_(forgetShoutChance) {}
+  LocalSeatBot(uint64_t seed, double forgetShoutChance)
+      : random_(seed), forgetShoutChance_(forgetShoutChance) {}
   void Update() override;
   int shoutsForgotten() const { return forgotten_; }
 

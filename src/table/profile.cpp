@@ -43,15 +43,23 @@ void Profile::buildParts(int seat) {
   mTimer = timer->HandleAs<Timer>();
 }
 
-std::string Profile::nameText() const { return labelText(mName); }
-std::string Profile::cardCountText() const { return labelText(mCardCountText); }
-std::string Profile::betText() const { return labelText(mBetAmount); }
+std::string Profile::nameText() const {
+  return labelText(mName);
+}
+std::string Profile::cardCountText() const {
+  return labelText(mCardCountText);
+}
+std::string Profile::betText() const {
+  return labelText(mBetAmount);
+}
 std::string Profile::actionSequence() const {
   auto* clip = componentOf<AnimationClip>(mActionAnim);
   return clip ? clip->sequence : std::string();
 }
 
-void Profile::setPlayerName(const std::string& name) { setLabel(mName, name); }
+void Profile::setPlayerName(const std::string& name) {
+  setLabel(mName, name);
+}
 
 void Profile::setStatusLabel(const std::string& text) {
   setLabel(mStatusText, text);
@@ -62,7 +70,11 @@ void Profile::updateCardCount(int count) {
   if (mCardCountText) setLabel(mCardCountText, std::to_string(count));
 }
 
-void Profile::updateBetText(int betAmount) { setLabel(mBetAmount, "-" + std::to_string(betAmount)); }
+void Profile::updateBetText(int betAmount) {
+  std::string text(1, '-');  // appended, not concatenated: GCC 12 warns falsely on "-" + string
+  text += std::to_string(betAmount);
+  setLabel(mBetAmount, std::move(text));
+}
 
 // Each delayed hide is a scheduled call by name: a second show before the first hide fires is hidden by
 // that first hide.
@@ -80,10 +92,18 @@ void Profile::showActionAnim(CardType cardType) {
   auto* clip = componentOf<AnimationClip>(mActionAnim);
   if (!clip) return;
   switch (cardType) {
-    case CardType::Skip: clip->restart("skip"); break;
-    case CardType::Plus2: clip->restart("plus_two"); break;
-    case CardType::WildPlus4: clip->restart("plus_four"); break;
-    default: clip->restart(""); break;
+    case CardType::Skip:
+      clip->restart("skip");
+      break;
+    case CardType::Plus2:
+      clip->restart("plus_two");
+      break;
+    case CardType::WildPlus4:
+      clip->restart("plus_four");
+      break;
+    default:
+      clip->restart("");
+      break;
   }
 }
 

@@ -7,7 +7,8 @@ void HeadlessTableHud::ShowScreen(int screen, std::function<void()> onComplete, 
     it->second->SetActive(false);
   current_ = screen;
   ++screenShows;
-  if (auto it = screenObjects.find(screen); it != screenObjects.end() && it->second) it->second->SetActive(true);
+  if (auto it = screenObjects.find(screen); it != screenObjects.end() && it->second)
+    it->second->SetActive(true);
   if (onComplete) onComplete();
 }
 

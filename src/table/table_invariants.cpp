@@ -11,10 +11,12 @@ std::string checkTableInvariants(const GameScene& table) {
   const Deck* deck = table.deck();
   if (!deck) return "the table has no deck";
   std::map<std::string, int> expected, found;
-  for (const auto& c : deck_rules::buildCodes(deck->NUM_OF_DECK)) ++expected[c];
+  for (const auto& c : deck_rules::buildCodes(deck->NUM_OF_DECK))
+    ++expected[c];
   if (deck->mDeckTopPtr < 0 || deck->mDeckTopPtr > static_cast<int>(deck->mDeck.size()))
     return "deck pointer " + std::to_string(deck->mDeckTopPtr) + " outside the deck";
-  for (size_t i = deck->mDeckTopPtr; i < deck->mDeck.size(); ++i) ++found[deck->mDeck[i]];
+  for (size_t i = deck->mDeckTopPtr; i < deck->mDeck.size(); ++i)
+    ++found[deck->mDeck[i]];
   for (const auto& p : table.mPlayers) {
     for (const auto& c : p->mCards) {
       if (!c) return "seat " + std::to_string(p->mSeatID) + " holds a destroyed card";

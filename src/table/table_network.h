@@ -18,7 +18,8 @@ class TableNetwork {
   virtual int masterActorNumber() const = 0;
   virtual bool isAllOthersAreAI() const = 0;
   virtual void resetForNewRound() {}
-  virtual void onDiscardSlotTap(int playerId, const std::string& slot, const std::string& card, int color) = 0;
+  virtual void onDiscardSlotTap(int playerId, const std::string& slot, const std::string& card,
+                                int color) = 0;
   virtual void onColorChanged(int color) = 0;
   virtual void onDeckTapByPlayer(int playerId) = 0;
   virtual void onPassByPlayer(int playerId) = 0;

@@ -43,7 +43,9 @@ using ObjectRef = engine::Handle<engine::GameObject>;
 inline void setShown(const ObjectRef& o, bool shown) {
   if (auto* p = o.Get()) p->SetActive(shown);
 }
-inline bool isShown(const ObjectRef& o) { return o && o->ActiveSelf(); }
+inline bool isShown(const ObjectRef& o) {
+  return o && o->ActiveSelf();
+}
 
 template <class T>
 T* componentOf(const ObjectRef& o) {

@@ -65,7 +65,9 @@ void UIGameOverPanel::OnEnable() {
   }));
 }
 
-void UIGameOverPanel::OnDisable() { subscriptions_.clear(); }
+void UIGameOverPanel::OnDisable() {
+  subscriptions_.clear();
+}
 
 void UIGameOverPanel::onGameComplete(int winnerIndex) {
   mIsGameOver = winnerIndex != -1;
@@ -80,11 +82,16 @@ void UIGameOverPanel::onNewGameEventRecvd(int sec) {
 
 std::string UIGameOverPanel::getPositionString(int pos) {
   switch (pos) {
-    case 1: return "1st";
-    case 2: return "2nd";
-    case 3: return "3rd";
-    case 4: return "4th";
-    default: return "";
+    case 1:
+      return "1st";
+    case 2:
+      return "2nd";
+    case 3:
+      return "3rd";
+    case 4:
+      return "4th";
+    default:
+      return "";
   }
 }
 
@@ -96,11 +103,11 @@ void UIGameOverPanel::populateResultScreen() {
                    [](const auto& a, const auto& b) { return a->cardCount() < b->cardCount(); });
   const bool bareNumbers = Game::currentSkinIndex() == 2;
   auto placeText = [&](int place) {
-    return bareNumbers ? std::to_string(place) : getPositionString(place) + " " + Game::GetLocTxt(LKeys::PLACE);
+    return bareNumbers ? std::to_string(place)
+                       : getPositionString(place) + " " + Game::GetLocTxt(LKeys::PLACE);
   };
   const auto& local = gm->mPlayers[0];
-  const int localIndex =
-      static_cast<int>(std::find(ranking.begin(), ranking.end(), local) - ranking.begin());
+  const int localIndex = static_cast<int>(std::find(ranking.begin(), ranking.end(), local) - ranking.begin());
   auto fill = [&](ResultItem& item, const RuvoPlayer& seat, int place, bool first) {
     item.mAvatar = seat.mGuestProfID;
     setLabel(item.mPlayerScore, placeText(place));
@@ -114,7 +121,8 @@ void UIGameOverPanel::populateResultScreen() {
     if (ranking[i] == local) continue;
     fill(mResultItems[row++], *ranking[i], static_cast<int>(i) + 1, i == 0);
   }
-  for (; row < mResultItems.size(); ++row) setShown(mResultItems[row].row, false);
+  for (; row < mResultItems.size(); ++row)
+    setShown(mResultItems[row].row, false);
   setShown(mNewGameNoticeText, false);
 
   if (!mIsGameOver) {
@@ -145,7 +153,9 @@ void UIGameOverPanel::populateResultScreen() {
   }
 }
 
-std::string UIGameOverPanel::noticeText() const { return label(mNewGameNoticeText); }
+std::string UIGameOverPanel::noticeText() const {
+  return label(mNewGameNoticeText);
+}
 std::string UIGameOverPanel::rowName(int row) const {
   return row >= 0 && row < static_cast<int>(mResultItems.size()) ? label(mResultItems[row].mPlayerName) : "";
 }

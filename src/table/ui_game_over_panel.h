@@ -15,9 +15,9 @@ class UIGameOverPanel : public engine::Component {
  public:
   struct ResultItem {
     ObjectRef row;
-    ObjectRef mPlayerName;  // label
-    int mAvatar = -1;       // the seat's avatar index
-    ObjectRef mPlayerScore; // label: the place
+    ObjectRef mPlayerName;   // label
+    int mAvatar = -1;        // the seat's avatar index
+    ObjectRef mPlayerScore;  // label: the place
     ObjectRef mWinAnim;
   };
 

@@ -58,7 +58,9 @@ TEST_F(ProfileTest, OfflineCoinsChangeTheDeviceBalanceAndMayGoBelowZero) {
   PlayerProfile::context.skinIsOnline = true;
   PlayerProfile::context.backendManagerPresent = true;  // connected stays empty: no network
   std::vector<std::pair<int, int>> events;
-  auto sub = PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Subscribe([&](int o, int n) { events.push_back({o, n}); });
+  auto sub = PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Subscribe([&](int o, int n) {
+    events.push_back({o, n});
+  });
   PlayerProfile::SubtractCoins(1200);
   EXPECT_EQ(PlayerProfile::totalCoins(), -200);
   PlayerProfile::AddCoins(400);
@@ -74,7 +76,9 @@ TEST_F(ProfileTest, OnlineCoinsChangeTheBackendBalanceAndTheDeviceFollows) {
   std::vector<std::pair<int, int>> coinEvents, offlineEvents;
   std::vector<std::pair<int, bool>> requests;
   auto a = Currency::onPlayerCoinsUpdatedEvent.Subscribe([&](int o, int n) { coinEvents.push_back({o, n}); });
-  auto b = PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Subscribe([&](int o, int n) { offlineEvents.push_back({o, n}); });
+  auto b = PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Subscribe([&](int o, int n) {
+    offlineEvents.push_back({o, n});
+  });
   Currency::backendRequest = [&](int amount, bool add) { requests.push_back({amount, add}); };
   PlayerProfile::InitCurrency(500);
   PlayerProfile::AddCoins(100);
@@ -102,7 +106,9 @@ TEST_F(ProfileTest, GameCountersFollowTheSkin) {
   PlayerProfile::context.skinIsOnline = true;  // online skin, offline device: the run's value
   EXPECT_EQ(PlayerProfile::gamesPlayed(), 0);
   std::vector<std::string> writes;
-  PlayerProfile::context.writePlayerData = [&](const std::string& k, const std::string& v) { writes.push_back(k + "=" + v); };
+  PlayerProfile::context.writePlayerData = [&](const std::string& k, const std::string& v) {
+    writes.push_back(k + "=" + v);
+  };
   PlayerProfile::setGamesWon(3);
   EXPECT_EQ(PlayerProfile::gamesWon(), 3);
   EXPECT_EQ(PlayerPreference::gamesWon(), 3);
@@ -126,8 +132,9 @@ TEST_F(ProfileTest, NameAndProfileRecord) {
   auto back = PlayerProfileCC::fromJson(cc.toJson());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, cc);
-  for (const char* bad : {"[]", R"(["a","b",1,2])", R"(["a","b","1",2,3])", R"([1,"b",1,2,3])",
-                          R"(["a","b",1,2,99999999999])", R"({"a":1})"})
+  for (const char* bad :
+       {"[]", R"(["a","b",1,2])", R"(["a","b","1",2,3])", R"([1,"b",1,2,3])", R"(["a","b",1,2,99999999999])",
+        R"(["a","b",1,2,18446744073709551615])", R"({"a":1})"})
     EXPECT_FALSE(PlayerProfileCC::fromJson(nlohmann::json::parse(bad))) << bad;
 }
 

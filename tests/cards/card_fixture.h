@@ -22,11 +22,13 @@ class CardFixture : public ::testing::Test {
   }
   std::vector<Card*> cards(const std::vector<std::string>& codes) {
     std::vector<Card*> out;
-    for (const auto& c : codes) out.push_back(make(c));
+    for (const auto& c : codes)
+      out.push_back(make(c));
     return out;
   }
   void give(RuvoPlayer& p, const std::vector<std::string>& codes) {
-    for (auto* c : cards(codes)) p.addCard(c);
+    for (auto* c : cards(codes))
+      p.addCard(c);
   }
 
   engine::Harness harness_;

@@ -14,10 +14,10 @@ struct CodeCase {
 
 TEST(CardCodeTest, ReadsEveryKindOfCode) {
   const CodeCase cases[] = {
-      {"##", CardType::Wild, CardColor::None, 13},      {"**", CardType::WildPlus4, CardColor::None, 14},
-      {"y+", CardType::Plus2, CardColor::Yellow, 12},   {"g0", CardType::Normal, CardColor::Green, 0},
-      {"r9", CardType::Normal, CardColor::Red, 9},      {"b-", CardType::Skip, CardColor::Blue, 10},
-      {"r@", CardType::Reverse, CardColor::Red, 11},    {"x5", CardType::Normal, CardColor::Black, 5},
+      {"##", CardType::Wild, CardColor::None, 13},    {"**", CardType::WildPlus4, CardColor::None, 14},
+      {"y+", CardType::Plus2, CardColor::Yellow, 12}, {"g0", CardType::Normal, CardColor::Green, 0},
+      {"r9", CardType::Normal, CardColor::Red, 9},    {"b-", CardType::Skip, CardColor::Blue, 10},
+      {"r@", CardType::Reverse, CardColor::Red, 11},  {"x5", CardType::Normal, CardColor::Black, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -29,8 +29,10 @@ TEST(CardCodeTest, ReadsEveryKindOfCode) {
 }
 
 TEST(CardCodeTest, ValidCodesAreTheDecksOnly) {
-  for (const char* ok : {"r0", "y9", "g-", "b@", "r+", "##", "**"}) EXPECT_TRUE(isValidCardCode(ok)) << ok;
-  for (const char* bad : {"", "r", "rr", "#*", "x1", "r10", "R5", "##x"}) EXPECT_FALSE(isValidCardCode(bad)) << bad;
+  for (const char* ok : {"r0", "y9", "g-", "b@", "r+", "##", "**"})
+    EXPECT_TRUE(isValidCardCode(ok)) << ok;
+  for (const char* bad : {"", "r", "rr", "#*", "x1", "r10", "R5", "##x"})
+    EXPECT_FALSE(isValidCardCode(bad)) << bad;
 }
 
 using CardComponentTest = testing::CardFixture;

@@ -10,7 +10,8 @@ namespace {
 
 std::map<std::string, int> countOf(const std::vector<std::string>& codes) {
   std::map<std::string, int> m;
-  for (const auto& c : codes) ++m[c];
+  for (const auto& c : codes)
+    ++m[c];
   return m;
 }
 
@@ -22,7 +23,8 @@ TEST(DeckRulesTest, OnePackHoldsTheRightCards) {
   const auto m = countOf(codes);
   for (const char* l : {"r", "g", "b", "y"}) {
     EXPECT_EQ(m.at(std::string(l) + "0"), 1);
-    for (const char* v : {"1", "5", "9", "-", "@", "+"}) EXPECT_EQ(m.at(std::string(l) + v), 2);
+    for (const char* v : {"1", "5", "9", "-", "@", "+"})
+      EXPECT_EQ(m.at(std::string(l) + v), 2);
   }
   EXPECT_EQ(m.at("##"), 4);
   EXPECT_EQ(m.at("**"), 4);
@@ -32,7 +34,8 @@ TEST(DeckRulesTest, OnePackHoldsTheRightCards) {
 TEST(DeckRulesTest, ShuffleKeepsTheCardsAndFollowsTheSeed) {
   engine::Random a(7), b(7), c(8);
   const auto base = deck_rules::buildCodes(1);
-  const auto x = deck_rules::shuffle(base, a), y = deck_rules::shuffle(base, b), z = deck_rules::shuffle(base, c);
+  const auto x = deck_rules::shuffle(base, a), y = deck_rules::shuffle(base, b),
+             z = deck_rules::shuffle(base, c);
   EXPECT_EQ(x, y);
   EXPECT_NE(x, z);
   EXPECT_EQ(countOf(x), countOf(base));

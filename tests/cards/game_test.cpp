@@ -16,8 +16,8 @@ namespace {
 TEST(GameLevelTest, LevelsFromExperience) {
   struct Case {
     int xp, level, min, next;
-  } cases[] = {{0, 0, 0, 50},      {49, 0, 0, 50},     {50, 1, 50, 125},    {60, 1, 50, 125}, {124, 1, 50, 125},
-               {125, 2, 125, 225}, {1625, 10, 1625, 1925}, {-20, 0, 0, 50}};
+  } cases[] = {{0, 0, 0, 50},     {49, 0, 0, 50},     {50, 1, 50, 125},       {60, 1, 50, 125},
+               {124, 1, 50, 125}, {125, 2, 125, 225}, {1625, 10, 1625, 1925}, {-20, 0, 0, 50}};
   for (const auto& c : cases) {
     int min = -1, next = -1;
     EXPECT_EQ(Game::FindMyLevel(c.xp, min, next), c.level) << c.xp;
@@ -77,7 +77,8 @@ TEST_F(GameStateTest, UiStateModeAndRandomString) {
   engine::Random r(4);
   const std::string s = Game::RandomString(3, r);
   ASSERT_EQ(s.size(), 6u);
-  for (char c : s) EXPECT_TRUE(c >= 'a' && c <= 'z');
+  for (char c : s)
+    EXPECT_TRUE(c >= 'a' && c <= 'z');
 }
 
 TEST_F(GameStateTest, ConfigFromStoreOrDefault) {

@@ -16,20 +16,13 @@ struct DropCase {
 
 TEST_F(KeloTest, DropCardOrderColourThenRankThenWild) {
   const DropCase cases[] = {
-      {{"r9"}, "r5", CardColor::Red, "r9"},
-      {{"g5"}, "r5", CardColor::Red, "g5"},
-      {{"g9"}, "r5", CardColor::Red, nullptr},
-      {{"##"}, "r5", CardColor::Red, "##"},
-      {{"**"}, "r5", CardColor::Red, "**"},
-      {{"g2", "y2", "##"}, "b2", CardColor::Yellow, "y2"},
-      {{"g7", "##"}, "b3", CardColor::Blue, "##"},
-      {{"g4"}, "##", CardColor::Green, "g4"},
-      {{"r4"}, "##", CardColor::Green, nullptr},
-      {{"**"}, "##", CardColor::Green, "**"},
-      {{"##"}, "##", CardColor::Green, "##"},
-      {{"y-"}, "r-", CardColor::Red, "y-"},
-      {{"y+"}, "r-", CardColor::Red, nullptr},
-      {{"r2", "g7", "##"}, "g2", CardColor::Green, "g7"},
+      {{"r9"}, "r5", CardColor::Red, "r9"},        {{"g5"}, "r5", CardColor::Red, "g5"},
+      {{"g9"}, "r5", CardColor::Red, nullptr},     {{"##"}, "r5", CardColor::Red, "##"},
+      {{"**"}, "r5", CardColor::Red, "**"},        {{"g2", "y2", "##"}, "b2", CardColor::Yellow, "y2"},
+      {{"g7", "##"}, "b3", CardColor::Blue, "##"}, {{"g4"}, "##", CardColor::Green, "g4"},
+      {{"r4"}, "##", CardColor::Green, nullptr},   {{"**"}, "##", CardColor::Green, "**"},
+      {{"##"}, "##", CardColor::Green, "##"},      {{"y-"}, "r-", CardColor::Red, "y-"},
+      {{"y+"}, "r-", CardColor::Red, nullptr},     {{"r2", "g7", "##"}, "g2", CardColor::Green, "g7"},
       {{}, "r5", CardColor::Red, nullptr},
   };
   for (const auto& c : cases) {

@@ -10,7 +10,8 @@ namespace {
 class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wall_ = std::make_shared<engine::FakeWallClock>(std::chrono::system_clock::time_point(std::chrono::hours(1000)));
+    wall_ = std::make_shared<engine::FakeWallClock>(
+        std::chrono::system_clock::time_point(std::chrono::hours(1000)));
     harness_.GetEngine().SetWallClock(wall_);
     timer_ = harness_.GetEngine().CreateObject("timer")->AddComponent<Timer>();
     timer_->mId = 2;

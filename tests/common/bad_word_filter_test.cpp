@@ -7,11 +7,13 @@ namespace {
 
 TEST(BadWordFilterTest, WholeWordsIgnoringCase) {
   const std::pair<const char*, bool> cases[] = {
-      {"Hello", false}, {"hell", true},     {"HeLL", true},         {"Hell yes", true}, {"go to HELL", true},
-      {"shell", false}, {"hell2", false},   {"hell_", false},       {"Bloody Mary", true}, {"Jerkins", false},
-      {"s h i t", true}, {"s  h i t", false}, {"Scunthorpe", false}, {"Ava", false},
+      {"Hello", false},      {"hell", true},     {"HeLL", true},    {"Hell yes", true},
+      {"go to HELL", true},  {"shell", false},   {"hell2", false},  {"hell_", false},
+      {"Bloody Mary", true}, {"Jerkins", false}, {"s h i t", true}, {"s  h i t", false},
+      {"Scunthorpe", false}, {"Ava", false},
   };
-  for (const auto& [name, bad] : cases) EXPECT_EQ(BadWordFilter::ContainsBadWord(name), std::optional<bool>(bad)) << name;
+  for (const auto& [name, bad] : cases)
+    EXPECT_EQ(BadWordFilter::ContainsBadWord(name), std::optional<bool>(bad)) << name;
 }
 
 TEST(BadWordFilterTest, EmptyTextIsRefusedWithAnError) {

@@ -23,7 +23,8 @@ class SoundManagerTest : public ::testing::Test {
   void TearDown() override { PlayerPreference::bind(nullptr); }
   int plays(const std::string& clip) {
     int n = 0;
-    for (const auto& p : device_->played) n += p.clip == clip;
+    for (const auto& p : device_->played)
+      n += p.clip == clip;
     return n;
   }
   engine::Harness harness_;
@@ -37,13 +38,15 @@ TEST_F(SoundManagerTest, StartsTheMusicAndLoadsEachClipOnce) {
   sound_->PlayOneShot(AudioClips::CardDeal, 0.5f);
   EXPECT_EQ(plays("FX/CardDeal"), 2);
   int loads = 0;
-  for (const auto& l : device_->loads) loads += l == "FX/CardDeal";
+  for (const auto& l : device_->loads)
+    loads += l == "FX/CardDeal";
   EXPECT_EQ(loads, 1);
   device_->missing.push_back("FX/Hit");
   sound_->PlayOneShot(AudioClips::Hit);
   sound_->PlayOneShot(AudioClips::Hit);
   loads = 0;
-  for (const auto& l : device_->loads) loads += l == "FX/Hit";
+  for (const auto& l : device_->loads)
+    loads += l == "FX/Hit";
   EXPECT_EQ(loads, 1);  // a missing clip is looked for once
 }
 
@@ -53,7 +56,8 @@ TEST_F(SoundManagerTest, RepeatedOneShotsAreAFifthOfASecondApart) {
   for (int f = 0; f < 40; ++f) {
     const size_t before = device_->played.size();
     if (f > 0) harness_.Frames(1);
-    for (size_t i = before; i < device_->played.size(); ++i) at.push_back(harness_.GetEngine().Time().time);
+    for (size_t i = before; i < device_->played.size(); ++i)
+      at.push_back(harness_.GetEngine().Time().time);
     if (f == 0) at.assign(device_->played.size(), harness_.GetEngine().Time().time);
   }
   ASSERT_EQ(at.size(), 3u);

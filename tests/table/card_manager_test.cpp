@@ -27,15 +27,19 @@ TEST_F(CardManagerTest, GroupedSort) {
 
 TEST(HandLayoutTest, SpacingAndStartByHandSize) {
   const int expected[] = {58, 56, 54, 52, 51, 49, 47, 41, 40, 38, 36, 35, 33, 31, 30, 28, 26};
-  for (int n = 8; n <= 24; ++n) EXPECT_EQ(hand_layout::spacing(n), expected[n - 8]) << n;
-  for (int n = 1; n <= 7; ++n) EXPECT_EQ(hand_layout::spacing(n), 60);
+  for (int n = 8; n <= 24; ++n)
+    EXPECT_EQ(hand_layout::spacing(n), expected[n - 8]) << n;
+  for (int n = 1; n <= 7; ++n)
+    EXPECT_EQ(hand_layout::spacing(n), 60);
   EXPECT_EQ(hand_layout::spacing(25), 18);
   EXPECT_EQ(hand_layout::spacing(30), 12);
   EXPECT_EQ(hand_layout::spacing(39), 1);
-  for (int n : {40, 41, 60, 108}) EXPECT_EQ(hand_layout::spacing(n), hand_layout::kMinSpacing) << n;
+  for (int n : {40, 41, 60, 108})
+    EXPECT_EQ(hand_layout::spacing(n), hand_layout::kMinSpacing) << n;
   auto xs = [](int n) {
     std::vector<float> v;
-    for (int k = 0; k < n; ++k) v.push_back(hand_layout::cardX(n, k));
+    for (int k = 0; k < n; ++k)
+      v.push_back(hand_layout::cardX(n, k));
     return v;
   };
   EXPECT_EQ(xs(7).front(), 60);
@@ -47,7 +51,8 @@ TEST(HandLayoutTest, SpacingAndStartByHandSize) {
   EXPECT_EQ(xs(15)[1], 59);
   EXPECT_EQ(xs(15).back(), 592);
   const auto big = xs(45);
-  for (size_t k = 1; k < big.size(); ++k) EXPECT_GT(big[k], big[k - 1]);  // never folds back
+  for (size_t k = 1; k < big.size(); ++k)
+    EXPECT_GT(big[k], big[k - 1]);  // never folds back
 }
 
 TEST_F(CardManagerTest, LayoutPutsTheHandInOrderOnTheBaseLine) {
@@ -94,7 +99,8 @@ TEST_F(CardManagerTest, DealCallsBackOnceAfterTheLastCardThenSorts) {
 TEST_F(CardManagerTest, FourSeatDealLaunchesStaggeredFlightsInTurnOrder) {
   openTable(4);
   harness_.RunUntil([&] { return table_->seat(0) && table_->seat(0)->cardCount() > 0; }, 3);
-  for (int s = 0; s < 4; ++s) EXPECT_EQ(table_->seat(s)->cardCount(), 7);
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(table_->seat(s)->cardCount(), 7);
   // The last of 28 flights starts after 1.08 s and lands at 1.38 s; the first card follows 0.8 s later.
   const double dealt = now();
   ASSERT_TRUE(harness_.RunUntil([&] { return !table_->mDiscardPileCards.empty(); }, 3));

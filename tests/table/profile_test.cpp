@@ -20,9 +20,9 @@ class ProfileTest : public ::testing::Test {
 TEST_F(ProfileTest, BetTextAndAnimationsByCardType) {
   profile_->updateBetText(100);
   EXPECT_EQ(profile_->betText(), "-100");
-  const std::pair<CardType, const char*> cases[] = {{CardType::Skip, "skip"},     {CardType::Plus2, "plus_two"},
-                                                    {CardType::WildPlus4, "plus_four"}, {CardType::Normal, ""},
-                                                    {CardType::Reverse, ""},    {CardType::Wild, ""}};
+  const std::pair<CardType, const char*> cases[] = {
+      {CardType::Skip, "skip"}, {CardType::Plus2, "plus_two"}, {CardType::WildPlus4, "plus_four"},
+      {CardType::Normal, ""},   {CardType::Reverse, ""},       {CardType::Wild, ""}};
   for (const auto& [type, seq] : cases) {
     profile_->showActionAnim(type);
     EXPECT_EQ(profile_->actionSequence(), seq);
@@ -48,7 +48,9 @@ TEST_F(ProfileTest, BadgesHideOnTheirOwnSchedule) {
 
 TEST_F(ProfileTest, MutedSeatNeverShowsSpeechAndToggleNeedsAParticipant) {
   std::vector<std::pair<bool, std::string>> raised;
-  auto sub = Profile::onToggleVoiceChat.Subscribe([&](bool m, const std::string& n) { raised.push_back({m, n}); });
+  auto sub = Profile::onToggleVoiceChat.Subscribe([&](bool m, const std::string& n) {
+    raised.push_back({m, n});
+  });
   profile_->enableVoiceChat();
   profile_->onVoiceChatToggle();
   EXPECT_TRUE(profile_->mIsVoiceMuteOn);

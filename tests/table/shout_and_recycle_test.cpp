@@ -84,7 +84,8 @@ TEST_F(RecycleTest, LastCardOfTheDeckTakesThePileBackInPlayOrder) {
   openTable(2);
   waitForFirstTurn();
   std::vector<std::string> pile;
-  for (int i = 0; i < 30; ++i) pile.push_back(std::string(1, "rgby"[i % 4]) + std::to_string(i % 10));
+  for (int i = 0; i < 30; ++i)
+    pile.push_back(std::string(1, "rgby"[i % 4]) + std::to_string(i % 10));
   setPile(pile, CardColor::Yellow);
   setDeck({"y9"});
   setHand(0, {"y1", "g2", "b3"});

@@ -116,7 +116,8 @@ class TableFixture : public ::testing::Test {
 
   std::vector<std::string> codes(const std::vector<CardRef>& cards) {
     std::vector<std::string> out;
-    for (const auto& c : cards) out.push_back(c ? c->mCardStr : "?");
+    for (const auto& c : cards)
+      out.push_back(c ? c->mCardStr : "?");
     return out;
   }
 
@@ -128,7 +129,8 @@ class TableFixture : public ::testing::Test {
 
   int playedCount(const std::string& clip) {
     int n = 0;
-    for (const auto& p : audio_->played) n += p.clip == clip;
+    for (const auto& p : audio_->played)
+      n += p.clip == clip;
     return n;
   }
 

@@ -20,10 +20,12 @@ TEST_F(TimingTest, ComputerTurnThatPlays) {
   const double start = now();
   startTurn(1);
   double playedAt = -1;
-  ASSERT_TRUE(harness_.RunUntil([&] {
-    if (playedAt < 0 && table_->getTopCardInCenterPile()->mCardStr == "r7") playedAt = now();
-    return turnSeats_.size() > 1;
-  }, 10));
+  ASSERT_TRUE(harness_.RunUntil(
+      [&] {
+        if (playedAt < 0 && table_->getTopCardInCenterPile()->mCardStr == "r7") playedAt = now();
+        return turnSeats_.size() > 1;
+      },
+      10));
   EXPECT_GE(playedAt - start, 1.5 - 1e-6);
   EXPECT_LE(playedAt - start, 1.5 + 3 * kFrame);
   const double nextTurn = turnTimes_.back() - start;
@@ -44,11 +46,13 @@ TEST_F(TimingTest, ComputerTurnThatDrawsAndPasses) {
   startTurn(1);
   double drewAt = -1, passShownAt = -1;
   auto* profile = componentOf<Profile>(table_->mPlayerProfiles[1]);
-  ASSERT_TRUE(harness_.RunUntil([&] {
-    if (drewAt < 0 && table_->seat(1)->cardCount() == 4) drewAt = now();
-    if (passShownAt < 0 && isShown(profile->mPassUI)) passShownAt = now();
-    return turnSeats_.size() > 1;
-  }, 10));
+  ASSERT_TRUE(harness_.RunUntil(
+      [&] {
+        if (drewAt < 0 && table_->seat(1)->cardCount() == 4) drewAt = now();
+        if (passShownAt < 0 && isShown(profile->mPassUI)) passShownAt = now();
+        return turnSeats_.size() > 1;
+      },
+      10));
   EXPECT_GE(drewAt - start, 3.0 - 1e-6);
   EXPECT_LE(drewAt - start, 3.0 + 5 * kFrame);
   EXPECT_GE(passShownAt - start, 4.8 - 1e-6);
@@ -128,7 +132,8 @@ TEST_F(ResultsTest, LocalWinPaysTheTableAndTheNextGameFollowsElevenSecondsLater)
   EXPECT_FALSE(panel->GetGameObject().ActiveInHierarchy());
   // The next game is dealt by seat 0 on the same table and starts with the local player's turn.
   waitForFirstTurn();
-  for (int s = 0; s < 4; ++s) EXPECT_EQ(table_->seat(s)->cardCount(), 7);
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(table_->seat(s)->cardCount(), 7);
   EXPECT_EQ(table_->mDiscardPileCards.size(), 1u);
 }
 

@@ -140,7 +140,8 @@ TEST_F(TurnFlowTest, StuckHandMayPassWithoutDrawing) {
   openTable(4);
   waitForFirstTurn();
   std::vector<std::string> hand;
-  for (int i = 0; i < 21; ++i) hand.push_back(std::string(1, "gby"[i % 3]) + std::to_string(i % 9 + 1));
+  for (int i = 0; i < 21; ++i)
+    hand.push_back(std::string(1, "gby"[i % 3]) + std::to_string(i % 9 + 1));
   setHand(0, hand);
   setPile({"r-"}, CardColor::Red);
   startTurn(0);

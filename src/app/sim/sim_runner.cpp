@@ -92,7 +92,8 @@ Summary run(const Options& options, const std::function<void(const GameResult&)>
       if (table->stats.turns > options.maxTurns)
         failure = "no end after " + std::to_string(options.maxTurns) + " turns";
       else if (engine.Time().time - lastTurnAt > options.stallSeconds)
-        failure = "the table stopped: no turn for " + std::to_string(static_cast<int>(options.stallSeconds)) + " s";
+        failure =
+            "the table stopped: no turn for " + std::to_string(static_cast<int>(options.stallSeconds)) + " s";
     }
     GameResult r;
     r.index = g + 1;

@@ -14,10 +14,10 @@ struct Options {
   int games = 10;
   int seats = 0;  // 2, 3 or 4; 0: all, in blocks of kBlock games per seat count
   uint64_t seed = 1;
-  double step = 2.0;             // virtual seconds per frame; large steps make the waits and flights instant
+  double step = 2.0;  // virtual seconds per frame; large steps make the waits and flights instant
   double forgetShoutChance = 0.25;
   int maxTurns = 2000;
-  double stallSeconds = 600;     // virtual time without a turn start after which a game counts as hung
+  double stallSeconds = 600;  // virtual time without a turn start after which a game counts as hung
   static constexpr int kBlock = 10;
 };
 
