@@ -11,3 +11,15 @@ void GameManager::AwakeSingleton() {
 }
 
 }  // namespace ruvo
+
+namespace ruvo {
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused && !IsDuplicate()) PlayerPreference::save();
+}
+
+void GameManager::OnApplicationQuit() {
+  if (!IsDuplicate()) PlayerPreference::save();
+}
+
+}  // namespace ruvo

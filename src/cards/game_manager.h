@@ -24,6 +24,9 @@ class GameManager : public engine::KeepFirstSingleton<GameManager> {
   // Adds 1 to the stored launch count and switches the engine's log off (unless keepLog was asked for,
   // as the tools do).
   void AwakeSingleton() override;
+  // The device store is written when the application goes to the background and when it quits.
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   static inline bool keepLog = false;
 };
 

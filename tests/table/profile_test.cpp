@@ -68,3 +68,35 @@ TEST_F(ProfileTest, MutedSeatNeverShowsSpeechAndToggleNeedsAParticipant) {
 
 }  // namespace
 }  // namespace ruvo
+
+#include "table/draggable.h"
+
+namespace ruvo {
+namespace {
+
+TEST(DraggableTest, FollowsATenthThenEightTenths) {
+  engine::Harness h;
+  auto* o = h.GetEngine().CreateObject("card");
+  o->GetTransform().MakeRect();
+  auto* d = o->AddComponent<Draggable>();
+  int begins = 0, drags = 0, ends = 0;
+  auto a = Draggable::onDragBegin.Subscribe([&](Card*) { ++begins; });
+  auto b = Draggable::onCardDrag.Subscribe([&](Card*) { ++drags; });
+  auto c = Draggable::onDragComplete.Subscribe([&](Card*) { ++ends; });
+  d->OnBeginDrag({100, 0});
+  EXPECT_FLOAT_EQ(o->GetTransform().AnchoredPosition().x, 10);
+  d->OnDrag({110, 50});
+  EXPECT_FLOAT_EQ(o->GetTransform().AnchoredPosition().x, 90);
+  EXPECT_FLOAT_EQ(o->GetTransform().AnchoredPosition().y, 40);
+  d->OnEndDrag();
+  d->disableDrag();
+  d->OnBeginDrag({0, 0});
+  d->OnDrag({0, 0});
+  EXPECT_FLOAT_EQ(o->GetTransform().AnchoredPosition().x, 90);
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(drags, 1);
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
+}  // namespace ruvo

@@ -171,3 +171,36 @@ TEST_F(TurnFlowTest, LocalTapsOutsideTheTurnAreIgnored) {
 
 }  // namespace
 }  // namespace ruvo
+
+namespace ruvo {
+namespace {
+
+// An action card on top skips the next seat only in the turn it was played (the seat owes nothing);
+// a Reverse skips only at two seats.
+TEST_F(TurnFlowTest, SkipRuleByTopCardSeatsAndDraw) {
+  struct Case {
+    const char* top;
+    int seats;
+    int mustDiscard;
+    bool skips;
+  } cases[] = {
+      {"r-", 4, 0, true},  {"r-", 4, 1, false}, {"g+", 3, 0, true},  {"g+", 3, 1, false},
+      {"**", 4, 0, true},  {"##", 4, 0, false}, {"b@", 2, 0, true},  {"b@", 2, 1, false},
+      {"b@", 3, 0, false}, {"b@", 4, 0, false}, {"y5", 2, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.top) + " seats " + std::to_string(c.seats));
+    GameConsts::NUM_OF_PLAYERS = c.seats;
+    if (!table_) {
+      openTable(c.seats);
+      waitForFirstTurn();
+    }
+    setPile({c.top}, CardColor::Red);
+    table_->seat(0)->mustDiscardCount = c.mustDiscard;
+    EXPECT_EQ(table_->isSkiNextPlayerTurn(), c.skips);
+  }
+  GameConsts::NUM_OF_PLAYERS = 4;
+}
+
+}  // namespace
+}  // namespace ruvo

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   ruvo::sim::Options o;
   std::string seats = "all";
   app.add_option("--games", o.games, "number of games to play")->check(CLI::Range(1, 10000000));
-  app.add_option("--seats", seats, "seats at the table: 2, 3, 4 or all")
+  app.add_option("--seats", seats, "seats at the table: 2, 3, 4, or all (2, 3 and 4 in turns of 10 games)")
       ->check(CLI::IsMember({"2", "3", "4", "all"}));
   app.add_option("--seed", o.seed, "seed of the game's random stream");
   app.add_option("--step", o.step, "virtual seconds per frame")->check(CLI::Range(0.001, 60.0));
