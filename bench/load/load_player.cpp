@@ -22,8 +22,7 @@ void LoadPlayer::Start(const std::string& host, uint16_t port, wire::HandshakeOp
         if (ec) return self->Fail("connect: " + ec.message());
         beast::get_lowest_layer(self->ws_).expires_never();
         beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ec);
-        self->ws_.set_option(
-            beast::websocket::stream_base::timeout::suggested(beast::role_type::client));
+        self->ws_.set_option(beast::websocket::stream_base::timeout::suggested(beast::role_type::client));
         self->ws_.binary(true);
         self->ws_.async_handshake(host, "/room", [self, hello](beast::error_code ec) {
           if (ec) return self->Fail("websocket handshake: " + ec.message());
@@ -74,8 +73,8 @@ void LoadPlayer::Read() {
     wire::Frame frame;
     std::string why;
     const auto data = self->buffer_.cdata();
-    const bool ok = wire::DecodeFrame(
-        std::string_view(static_cast<const char*>(data.data()), data.size()), &frame, &why);
+    const bool ok =
+        wire::DecodeFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), &frame, &why);
     self->buffer_.consume(self->buffer_.size());
     if (!ok) return self->Fail("undecodable frame from the server: " + why);
     if (!self->handshaken_) {

@@ -40,11 +40,19 @@ struct Stats {
   std::atomic<int64_t> expected{0};
   std::atomic<int64_t> errors{0};
   std::atomic<int> seated{0};
-  std::atomic<bool> measuring{false};
   Clock::time_point epoch = Clock::now();
+  // Moves whose intended send time falls in [fromUs, toUs) are measured, wherever their deliveries land.
+  std::atomic<int32_t> fromUs{INT32_MAX};
+  std::atomic<int32_t> toUs{INT32_MAX};
+
+  bool Measured(int32_t intendedUs) const {
+    return intendedUs >= fromUs.load(std::memory_order_relaxed) &&
+           intendedUs < toUs.load(std::memory_order_relaxed);
+  }
 
   int32_t NowUs() const {
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count());
+    return static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count());
   }
   void Record(int32_t intendedUs) {
     const int32_t latency = std::max(0, NowUs() - intendedUs);
@@ -75,9 +83,10 @@ class Table : public std::enable_shared_from_this<Table> {
       };
       players_[seat] = std::make_shared<LoadPlayer>(io_, handlers);
       const std::string id = "load-" + std::to_string(index_) + "-" + std::to_string(seat);
-      players_[seat]->Start(host, port,
-                            wire::HandshakeOp{app, version, tickets.Issue(id, std::chrono::hours(4), services::Clock::now()),
-                                              id});
+      players_[seat]->Start(
+          host, port,
+          wire::HandshakeOp{app, version, tickets.Issue(id, std::chrono::hours(4), services::Clock::now()),
+                            id});
     }
   }
 
@@ -104,11 +113,15 @@ class Table : public std::enable_shared_from_this<Table> {
       options.emptyRoomTtlMs = 0;
       options.isVisible = false;
       players_[0]->Send(wire::OperationFrame(wire::Op::kCreateRoom, 2, wire::CreateRoomOp{room_, options}));
-    } else if (created_.load()) {
-      Join(seat);
     } else {
-      std::lock_guard lock(mutex_);
-      waiting_.push_back(seat);
+      {
+        std::lock_guard lock(mutex_);
+        if (!created_) {
+          waiting_.push_back(seat);
+          return;
+        }
+      }
+      Join(seat);
     }
   }
 
@@ -119,7 +132,8 @@ class Table : public std::enable_shared_from_this<Table> {
   void OnFrame(int seat, const wire::Frame& frame) {
     if (frame.kind == wire::FrameKind::kResponse) {
       if (frame.result != wire::error::kOk) {
-        stats_.errors.fetch_add(1);
+        Error("operation " + std::to_string(frame.code) +
+              " refused: " + std::string(wire::ErrorText(frame.result)));
         return;
       }
       const auto op = static_cast<wire::Op>(frame.code);
@@ -131,14 +145,15 @@ class Table : public std::enable_shared_from_this<Table> {
             created_ = true;
             waiting.swap(waiting_);
           }
-          for (int s : waiting) Join(s);
+          for (int s : waiting)
+            Join(s);
         }
         if (++joined_ == kSeats) stats_.seated.fetch_add(1);
       }
       return;
     }
     if (frame.code == static_cast<int32_t>(wire::Event::kNotice)) {
-      stats_.errors.fetch_add(1);
+      Error("notice: " + std::string(wire::ErrorText(frame.result)));
       return;
     }
     if (frame.code != static_cast<int32_t>(wire::Event::kRpc)) return;
@@ -149,7 +164,7 @@ class Table : public std::enable_shared_from_this<Table> {
       return;
     }
     const auto* intended = std::get_if<int32_t>(&event.args.back());
-    if (intended && stats_.measuring.load(std::memory_order_relaxed)) stats_.Record(*intended);
+    if (intended && stats_.Measured(*intended)) stats_.Record(*intended);
     (void)seat;
   }
 
@@ -175,21 +190,26 @@ class Table : public std::enable_shared_from_this<Table> {
     const int32_t intendedUs = static_cast<int32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(next_ - stats_.epoch).count());
     auto& player = players_[seat];
-    const bool counted = stats_.measuring.load(std::memory_order_relaxed);
+    const bool counted = stats_.Measured(intendedUs);
     player->Send(wire::OperationFrame(
         wire::Op::kRpc, 0,
-        wire::RpcOp{"discardSlotTap", wire::RpcTarget::kOthers, 0,
+        wire::RpcOp{"discardSlotTap",
+                    wire::RpcTarget::kOthers,
+                    0,
                     {wire::Value(seat + 1), wire::Value(std::string("slot1")), wire::Value(std::string("r7")),
                      wire::Value(2), wire::Value(intendedUs)}}));
-    player->Send(wire::OperationFrame(
-        wire::Op::kRpc, 0,
-        wire::RpcOp{"turnOver", wire::RpcTarget::kAll, 0,
-                    {wire::Value(seat + 1), wire::Value(seat + 1), wire::Value(false), wire::Value(intendedUs)}}));
+    player->Send(wire::OperationFrame(wire::Op::kRpc, 0,
+                                      wire::RpcOp{"turnOver",
+                                                  wire::RpcTarget::kAll,
+                                                  0,
+                                                  {wire::Value(seat + 1), wire::Value(seat + 1),
+                                                   wire::Value(false), wire::Value(intendedUs)}}));
     if (counted) stats_.expected.fetch_add(2 * (kSeats - 1));
     if (move_ % 5 == 4) {
       player->Send(wire::OperationFrame(
           wire::Op::kSetProperties, 3,
-          wire::SetPropertiesOp{seat + 1, {{"pWentToBG", wire::Value(room::EncodePropertyValue(move_ % 10 == 4))}}}));
+          wire::SetPropertiesOp{seat + 1,
+                                {{"pWentToBG", wire::Value(room::EncodePropertyValue(move_ % 10 == 4))}}}));
     }
     ++move_;
   }
@@ -202,7 +222,7 @@ class Table : public std::enable_shared_from_this<Table> {
   std::shared_ptr<LoadPlayer> players_[kSeats];
   std::mutex mutex_;
   std::vector<int> waiting_;
-  std::atomic<bool> created_{false};
+  bool created_ = false;  // under mutex_
   std::atomic<int> joined_{0};
   std::atomic<bool> stopped_{false};
   Clock::time_point next_;
@@ -264,7 +284,8 @@ int main(int argc, char** argv) {
   boost::asio::io_context io;
   auto work = boost::asio::make_work_guard(io);
   std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) pool.emplace_back([&] { io.run(); });
+  for (int i = 0; i < threads; ++i)
+    pool.emplace_back([&] { io.run(); });
 
   Stats stats;
   std::vector<std::shared_ptr<Table>> all;
@@ -284,22 +305,28 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(42);
   const auto start = Clock::now() + std::chrono::milliseconds(200);
+  // The first two seconds warm up; then every move counts.
+  auto toUs = [&](Clock::time_point t) {
+    return static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(t - stats.epoch).count());
+  };
+  const auto measuredFrom = start + kMoveInterval;
+  const auto measuredTo = measuredFrom + std::chrono::seconds(seconds);
+  stats.fromUs = toUs(measuredFrom);
+  stats.toUs = toUs(measuredTo);
   for (auto& t : all) {
     t->Play(start + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1999)(random)));
   }
-  // The first two seconds warm up; then every move counts.
-  std::this_thread::sleep_until(start + kMoveInterval);
-  stats.measuring = true;
-  const auto measuredFrom = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  stats.measuring = false;
-  const double measured = std::chrono::duration<double>(Clock::now() - measuredFrom).count();
+  std::this_thread::sleep_until(measuredTo);
+  const double measured = std::chrono::duration<double>(measuredTo - measuredFrom).count();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // stragglers still count as delivered
-  for (auto& t : all) t->Stop();
+  for (auto& t : all)
+    t->Stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   work.reset();
   io.stop();
-  for (auto& t : pool) t.join();
+  for (auto& t : pool)
+    t.join();
 
   std::vector<uint32_t> latencies;
   {
