@@ -13,6 +13,7 @@
 
 #include "services/auth/ticket.h"
 #include "services/embedded/platform_services.h"
+#include "services/room/room_service.h"
 #include "services/server/server.h"
 
 namespace ruvo::embedded {
@@ -127,8 +128,11 @@ std::unique_ptr<EmbeddedServices> EmbeddedServices::StartOrFind(const EmbeddedOp
                              return services::MakeResponse(request, services::http::status::ok,
                                                            R"({"status":"ok"})");
                            });
+  out->rooms_ = std::make_unique<room::RoomService>(out->server_->Executor(), *out->authority_,
+                                                    room::RoomServiceOptions{});
+  out->server_->AddWebSocket("/room", out->rooms_->Endpoint());
   if (!out->server_->Start(whyNot)) {
-    out->server_.reset();
+    out->rooms_->Shutdown();
     return nullptr;
   }
   out->host_ = "127.0.0.1";
@@ -144,6 +148,7 @@ std::unique_ptr<EmbeddedServices> EmbeddedServices::StartOrFind(const EmbeddedOp
 EmbeddedServices::~EmbeddedServices() {
   if (!server_) return;
   server_->Stop();
+  rooms_->Shutdown();
   std::error_code ec;
   // Only our own port file: another client may have taken over meanwhile.
   if (ReadPort(portFile_) == port_) fs::remove(portFile_, ec);

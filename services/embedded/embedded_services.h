@@ -1,7 +1,7 @@
 // The client's embedded default: with no server configured, the game uses the services of another local
-// client if one is already running (its port in `dataDir`/server.port and a healthy /healthz), otherwise it
-// starts them in-process on 127.0.0.1 with SQLite in the data directory. A file lock makes two clients
-// that start together agree on one server.
+// client if one is already running (room, chat and backend alike) (its port in `dataDir`/server.port and a
+// healthy /healthz), otherwise it starts them in-process on 127.0.0.1 with SQLite in the data directory. A
+// file lock makes two clients that start together agree on one server.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,10 @@ namespace ruvo::services {
 class Server;
 class TicketAuthority;
 }  // namespace ruvo::services
+
+namespace ruvo::room {
+class RoomService;
+}  // namespace ruvo::room
 
 namespace ruvo::embedded {
 
@@ -46,6 +50,7 @@ class EmbeddedServices {
   std::unique_ptr<services::TicketAuthority> authority_;
   std::unique_ptr<PlatformServices> platform_;
   std::unique_ptr<services::Server> server_;
+  std::unique_ptr<room::RoomService> rooms_;
 };
 
 // Whether a ruvo-server answers /healthz on 127.0.0.1:`port` within `timeoutMs`.

@@ -82,7 +82,7 @@ auto Guarded(const char* what, F&& body) -> decltype(body()) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const SqliteOptions& options) {
+SqliteStore::SqliteStore(const SqliteOptions& options) : fullSync_(options.fullSync) {
   Guarded("open", [&] {
     db_ = std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                              options.busyTimeoutMs);
@@ -144,23 +144,37 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
     const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
     int64_t nowMs) {
   return Run("login", [&]() -> std::optional<LoginOutcome> {
-    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-    auto& find = Prepare(
-        "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
-        "WHERE custom_id=?");
-    find.bind(1, customId);
-    if (find.executeStep()) {
-      LoginOutcome out{ReadAccount(find), false};
+    // The one connection is ours alone (under mutex_), so what this read finds stays true until the write.
+    std::optional<LoginOutcome> found;
+    {
+      auto& find = Prepare(
+          "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
+          "WHERE custom_id=?");
+      find.bind(1, customId);
+      if (find.executeStep()) found = LoginOutcome{ReadAccount(find), false};
       find.tryReset();
+    }
+    if (found) {
+      // The login time is the one write whose loss on power failure harms nobody: it commits without its
+      // own fsync (the next durable commit carries it), which keeps returning logins off the disk's pace.
+      if (fullSync_) db_->exec("PRAGMA synchronous=NORMAL");
+      struct RestoreSync {
+        SqliteStore& self;
+        ~RestoreSync() {
+          if (self.fullSync_) self.db_->tryExec("PRAGMA synchronous=FULL");
+        }
+      } restore{*this};
+      SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
       auto& touch = Prepare("UPDATE accounts SET last_login_ms=? WHERE player_id=?");
       touch.bind(1, nowMs);
-      touch.bind(2, out.account.playerId);
+      touch.bind(2, found->account.playerId);
       touch.exec();
       tx.commit();
-      out.account.lastLoginMs = nowMs;
-      return out;
+      found->account.lastLoginMs = nowMs;
+      return found;
     }
     if (!create) return std::nullopt;
+    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
     LoginOutcome out;
     out.created = true;
     out.account.customId = customId;

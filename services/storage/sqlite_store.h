@@ -54,6 +54,7 @@ class SqliteStore final : public Store {
   bool AccountExists(const std::string& playerId);
   void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
 
+  const bool fullSync_;
   std::mutex mutex_;
   std::unique_ptr<SQLite::Database> db_;
   std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements_;
