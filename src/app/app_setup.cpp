@@ -2,9 +2,13 @@
 
 #include "app/gallery.h"
 #include "app/sound_device.h"
+#include "backend/player_preference.h"
 #include "cards/game.h"
 #include "common/sound_manager.h"
+#include "frontend/mac_title_scene.h"
+#include "frontend/ui_boot_scene.h"
 #include "platform/engine/log.h"
+#include "table/game_scene_builder.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
 #include "ui/sprite_library.h"
@@ -14,13 +18,17 @@
 namespace ruvo::app {
 
 int LoadAssets(const AppOptions& options) {
-  const std::filesystem::path dir = options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
+  const std::filesystem::path dir =
+      options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
   Game::assetDir = dir.string();
+  // Before the language is applied: the first launch clears the store.
+  PlayerPreference::firstLaunchSetup();
   auto& skins = ZelkUiFramework::GameSkinData::Install(dir / "skins", options.skin);
   const auto& data = skins.currentGameData();
   std::vector<std::string> problems;
   ZelkUiFramework::StyleLibrary::Current().Load(dir / "skins" / data.styles, &problems);
-  for (const auto& p : problems) engine::log::Warn("Styles: {}", p);
+  for (const auto& p : problems)
+    engine::log::Warn("Styles: {}", p);
   ZelkUiFramework::SpriteLibrary::Current().LoadDirectory(dir / "art");
   ZelkUiFramework::UILocalization::Init();
   if (!options.language.empty()) {
@@ -47,6 +55,19 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
   }
 }
 
-void RegisterScenes(engine::Engine& engine) { engine.Scenes().Register(kGalleryScene, BuildGalleryScene); }
+void RegisterScenes(engine::Engine& engine) {
+  auto& scenes = engine.Scenes();
+  scenes.Register(kGalleryScene, BuildGalleryScene);
+  scenes.Register(kBootSceneName, buildBootScene);
+  scenes.Register(Game::MACTITLESCENE, buildMacTitleScene);
+  // The main menu of the phone skins is not built yet: their boot shows the desktop title instead.
+  if (!scenes.Has(Game::INTROSCENENAME))
+    scenes.Register(Game::INTROSCENENAME, [](engine::Scene& scene) {
+      engine::log::Warn("{}: the main menu is not part of this build; showing the desktop title instead",
+                        Game::INTROSCENENAME);
+      buildMacTitleScene(scene);
+    });
+  registerGameScene(scenes);
+}
 
 }  // namespace ruvo::app
