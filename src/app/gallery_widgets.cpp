@@ -146,9 +146,11 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   auto* arc = AddImage(*spinner, {0.35f, 0.8f, 0.95f, 1}, -1);
   arc->type = canvas::Image::Type::Filled;
   arc->fillAmount = 0.3f;
+  auto* spinHole = AddRect(*spinner, "Hole", {0.5f, 0.5f}, {0, 0}, {76, 76});
+  AddImage(*spinHole, {0.09f, 0.27f, 0.35f, 1}, -1)->raycastTarget = false;
   auto* player = spinner->AddComponent<canvas::ClipPlayer>();
   player->clip = SpinnerClip();
-  player->Play("Spin");
+  if (!galleryStill) player->Play("Spin");
 
   // The animator pulses the dot beside the spinner (scale ping-pong).
   auto* dot = AddRect(*row, "Pulse", {0, 0.5f}, {380, 0}, {70, 70});
@@ -160,6 +162,7 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   animator->scaleTime = 0.8f;
   animator->scaleLoopType = engine::LoopType::PingPong;
   animator->scaleTweenType = engine::Ease::SineInOut;
+  animator->scale = !galleryStill;
   animator->OnEnable();
   return row;
 }
@@ -294,7 +297,7 @@ void BuildHowToPlayWindow(GameObject& window, GalleryController& controller) {
   spec.name = "CloseButton";
   spec.key = LKeys::CLOSE;
   spec.anchor = {0.5f, 0};
-  spec.position = {0, 40};
+  spec.position = {0, 90};  // the button's pivot is its middle
   spec.size = {360, 100};
   auto* close = AddButton(window, spec);
   auto self = controller.HandleAs<GalleryController>();
