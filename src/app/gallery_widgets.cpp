@@ -1,5 +1,6 @@
 // The widgets of the gallery page and its window. Every text a player reads comes from the
 // localisation table, so the page shows the chosen language.
+#include <filesystem>
 #include <string>
 
 #include "app/gallery.h"
@@ -10,6 +11,8 @@
 #include "platform/canvas/layout.h"
 #include "platform/canvas/scroll_view.h"
 #include "platform/engine/object.h"
+#include "cards/game.h"
+#include "ui/art_clip.h"
 #include "ui/style_library.h"
 #include "ui/sprite_library.h"
 #include "ui/ui_animation.h"
@@ -222,6 +225,12 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   AddLabel(*title, "Heading", "", LKeys::TITLE);
   auto* subtitle = AddRect(page, "Subtitle", {0.5f, 1}, {0, -104}, {1400, 40});
   AddLabel(*subtitle, "Caption", "", LKeys::TIPSELECTLANG);
+  // The skin's keyframe clip of the free coins, played by the same clip player as the code clips.
+  auto* coins = AddRect(page, "CoinsClip", {1, 1}, {-70, -10}, {140, 140});
+  auto* coinPlayer = coins->AddComponent<canvas::ClipPlayer>();
+  coinPlayer->clip = ZelkUiFramework::ArtClip::Load(std::filesystem::path(Game::assetDir) / "anim" / "coins.json");
+  if (galleryStill) coinPlayer->JumpToFirstFrame("FreeChips");
+  else coinPlayer->Play("FreeChips");
 
   auto* buttons = Panel(page, "ButtonsPanel", {60, -160}, {560, 730});
   Column(*buttons, 26);
