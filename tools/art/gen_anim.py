@@ -7,6 +7,7 @@ rerun without changes rewrites identical files.
   seat_action.json   seat widget: "skip", "plus_two", "plus_four"
   shout.json         per-seat shout: "shout"
   coins.json         menu coins: "com_coin_add", "com_coin_deduct", "FreeChips", "DisableFreeChips"
+  win.json           the winner's row on the result panel: "win" (loops)
 """
 
 import json
@@ -153,10 +154,25 @@ def coins_clip(rng):
         "FreeChips": free, "DisableFreeChips": disabled}}
 
 
+def win_clip(rng):
+    """The winner's row on the result panel: a bobbing crown with sparkles, looping."""
+    layers = [layer("crown", (72, 66), y=keys((0, 0, "sineInOut"), (0.9, -6, "sineInOut"), (1.8, 0)),
+                    rotation=keys((0, -4, "sineInOut"), (0.9, 4, "sineInOut"), (1.8, -4)))]
+    for i in range(5):
+        a = math.radians(-150 + i * 30 + rng.uniform(-8, 8))
+        start = i * 0.22
+        layers.append(layer("anim_spark", (22, 22), start=r3(start), end=r3(start + 0.7),
+                            tint=[GOLD, "#FFFFFF"][i % 2],
+                            x=r3(56 * math.cos(a)), y=r3(56 * math.sin(a) + 6),
+                            scale=keys((start, 0, "quadOut"), (start + 0.35, 1, "quadIn"), (start + 0.7, 0)),
+                            rotation=keys((start, 0), (start + 0.7, 90))))
+    return {"size": [160, 120], "sequences": {"win": {"duration": 1.8, "loop": True, "layers": layers}}}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     clips = {"action": action_clip, "wild_reverse": wild_reverse_clip, "seat_action": seat_action_clip,
-             "shout": shout_clip, "coins": coins_clip}
+             "shout": shout_clip, "coins": coins_clip, "win": win_clip}
     for name, make in clips.items():
         data = make(random.Random(name))
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:

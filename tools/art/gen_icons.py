@@ -52,6 +52,12 @@ def generate():
                             "C22,22 24,20 28,20 Z M72,28 L78,30 C82,31 83,34 82,38 L72,80"),
         "icon_trophy": _icon("M30,16 H66 V38 C66,50 58,58 48,58 C38,58 30,50 30,38 Z M30,24 H16 C16,38 22,44 30,44 "
                              "M66,24 H80 C80,38 74,44 66,44 M48,58 V70 M32,80 H64"),
+        "icon_mic": _icon("M28,46 C28,60 36,68 48,68 C60,68 68,60 68,46 M48,68 V82 M36,82 H60",
+                          '<rect x="38" y="12" width="20" height="44" rx="10"/>'),
+        "icon_mic_off": _icon("M28,46 C28,60 36,68 48,68 C60,68 68,60 68,46 M48,68 V82 M36,82 H60 M16,16 L80,80",
+                              '<rect x="38" y="12" width="20" height="44" rx="10"/>'),
+        "icon_share": _icon("M66,22 L30,46 L66,72", '<circle cx="68" cy="22" r="11"/><circle cx="28" cy="48" r="11"/>'
+                            '<circle cx="68" cy="74" r="11"/>'),
         "icon_keyboard": _icon("M14,28 H82 V70 H14 Z M28,60 H68",
                                "".join(f'<rect x="{x}" y="{y}" width="8" height="8" rx="2"/>'
                                        for y in (38, 48) for x in (24, 38, 52, 66))),

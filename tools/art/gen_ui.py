@@ -280,8 +280,84 @@ def logo():
     return svg_doc(w, h, body)
 
 
+def card_overlay(kind):
+    """Pieces laid over or under a 240x360 card: the dimmed state, the keyboard focus ring, the
+    selection glow and the drop shadow. Each keeps the card's outline (corner radius 24)."""
+    if kind == "dim":
+        body = '<rect x="1" y="1" width="238" height="358" rx="24" fill="#15121F" opacity="0.55"/>'
+        return svg_doc(240, 360, body)
+    if kind == "focus":
+        body = ('<rect x="6" y="6" width="252" height="372" rx="30" fill="none" stroke="#FFFFFF" stroke-width="12"/>'
+                '<rect x="6" y="6" width="252" height="372" rx="30" fill="none" stroke="#FFD54A" stroke-width="6"/>')
+        return svg_doc(264, 384, body)
+    if kind == "glow":
+        defs = ('<filter id="blur" x="-20%" y="-20%" width="140%" height="140%"><feGaussianBlur stdDeviation="9"/></filter>')
+        body = ('<rect x="22" y="22" width="256" height="376" rx="32" fill="none" stroke="#FFE27A" stroke-width="18" '
+                'filter="url(#blur)"/><rect x="28" y="28" width="244" height="364" rx="27" fill="none" '
+                'stroke="#FFF6C8" stroke-width="5"/>')
+        return svg_doc(300, 420, body, defs)
+    defs = '<filter id="blur" x="-20%" y="-20%" width="140%" height="140%"><feGaussianBlur stdDeviation="8"/></filter>'
+    body = '<rect x="22" y="26" width="240" height="360" rx="24" fill="#000000" opacity="0.45" filter="url(#blur)"/>'
+    return svg_doc(284, 412, body, defs)
+
+
+def toast():
+    w, h = 480, 80
+    body = (f'<rect x="2" y="6" width="{w - 4}" height="{h - 8}" rx="36" fill="#000000" opacity="0.3"/>'
+            f'<rect x="2" y="2" width="{w - 4}" height="{h - 8}" rx="36" fill="#231F33" opacity="0.92" '
+            f'stroke="{IVORY}" stroke-opacity="0.5" stroke-width="3"/>')
+    return svg_doc(w, h, body, stretch=True)
+
+
+def result_row(first):
+    w, h = 560, 96
+    fill, rim = ("#FFF1C7", "#F2C14E") if first else (IVORY, "#D9C9A8")
+    body = (f'<rect x="2" y="6" width="{w - 4}" height="{h - 8}" rx="24" fill="#000000" opacity="0.2"/>'
+            f'<rect x="2" y="2" width="{w - 4}" height="{h - 8}" rx="24" fill="{fill}" stroke="{rim}" stroke-width="4"/>')
+    return svg_doc(w, h, body, stretch=True)
+
+
+def crown():
+    """Shown on the winner's row (and beside the winner's seat)."""
+    body = ('<path d="M14,86 L8,30 L38,54 L60,14 L82,54 L112,30 L106,86 Z" fill="#F7C843" stroke="#9A6508" '
+            'stroke-width="5" stroke-linejoin="round"/><rect x="14" y="84" width="92" height="16" rx="6" '
+            'fill="#E0A526" stroke="#9A6508" stroke-width="5"/>')
+    for x, c in ((38, COLOURS["r"]["base"]), (60, COLOURS["b"]["base"]), (82, COLOURS["g"]["base"])):
+        body += f'<circle cx="{x}" cy="70" r="7" fill="{c}" stroke="#FFFFFF" stroke-width="2"/>'
+    return svg_doc(120, 110, body)
+
+
+def chip():
+    """A stake chip: the table's bet and the stake animation."""
+    body = '<circle cx="40" cy="43" r="36" fill="#5B1F6E"/><circle cx="40" cy="40" r="36" fill="#8E3FA8"/>'
+    for i in range(8):
+        a = math.radians(i * 45)
+        x, y = 40 + 30 * math.cos(a), 40 + 30 * math.sin(a)
+        body += f'<circle cx="{fmt(x)}" cy="{fmt(y)}" r="5" fill="{IVORY}"/>'
+    body += f'<circle cx="40" cy="40" r="20" fill="{IVORY}"/><circle cx="40" cy="40" r="14" fill="none" stroke="#8E3FA8" stroke-width="3"/>'
+    return svg_doc(80, 84, body)
+
+
+def spinner():
+    """Loading indicator: twelve dots fading round a circle; the UI turns it."""
+    body = ""
+    for i in range(12):
+        a = math.radians(-90 + i * 30)
+        body += (f'<circle cx="{fmt(64 + 48 * math.cos(a))}" cy="{fmt(64 + 48 * math.sin(a))}" r="{fmt(5 + i * 0.45)}" '
+                 f'fill="#FFFFFF" opacity="{fmt(0.15 + i * 0.07)}"/>')
+    return svg_doc(128, 128, body)
+
+
 def generate():
     files = {}
+    for kind in ("dim", "focus", "glow", "shadow"):
+        files[f"card_{kind}"] = card_overlay(kind)
+    files["toast"] = toast()
+    files["result_row"] = result_row(False)
+    files["result_row_first"] = result_row(True)
+    files["crown"] = crown()
+    files["chip"] = chip()
+    files["spinner"] = spinner()
     for style in BUTTON_STYLES:
         files[f"button_{style}"] = button(style, False)
         files[f"button_{style}_pressed"] = button(style, True)

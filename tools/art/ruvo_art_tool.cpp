@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "mock_table.h"
 #include "platform/art/card_art.h"
 #include "platform/art/raster.h"
 #include "platform/art/sprite_catalogue.h"
+#include "svg_compose.h"
 
 #if __has_include("platform/art/sound_synth.h")
 #include "platform/art/sound_synth.h"
@@ -66,9 +68,13 @@ int Sheet(const fs::path& assets, const std::string& out, int columns) {
   cards.emplace_back(art::kCardBackSprite);
   for (int i = 0; i < art::kGuestAvatarCount; ++i)
     avatars.push_back(art::AvatarSpriteName(i));
+  const std::set<std::string> shownAbove = [&] {
+    std::set<std::string> names(cards.begin(), cards.end());
+    names.insert(avatars.begin(), avatars.end());
+    return names;
+  }();
   for (const auto& name : cat.Names()) {
-    if (name.rfind("card_", 0) != 0 && name.rfind("avatar_", 0) != 0 && name.rfind("table_", 0) != 0)
-      others.push_back(name);
+    if (!shownAbove.count(name) && name.rfind("table_", 0) != 0) others.push_back(name);
   }
   std::vector<std::string> tables;
   for (const auto& name : cat.Names())
@@ -152,6 +158,31 @@ int Strip(const fs::path& assets, const std::vector<std::string>& names, int w, 
   return failures == 0 ? 0 : 2;
 }
 
+std::optional<art::tool::Vision> VisionFromName(const std::string& name) {
+  if (name == "normal") return art::tool::Vision::Normal;
+  if (name == "deutan") return art::tool::Vision::Deutan;
+  if (name == "protan") return art::tool::Vision::Protan;
+  if (name == "grey") return art::tool::Vision::Grey;
+  return std::nullopt;
+}
+
+int Mock(const fs::path& assets, const std::string& out, bool picker, art::tool::Vision vision) {
+  std::vector<std::string> problems;
+  auto cat = art::SpriteCatalogue::LoadDirectory(assets / "art", &problems);
+  std::string error;
+  auto raster = art::RasterizeSvg(art::tool::MockTableSvg(cat, picker), 1280, 720, &error);
+  if (!raster) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  art::tool::SimulateVision(*raster, vision);
+  if (!art::WritePng(*raster, out, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int Check(const fs::path& assets) {
   std::vector<std::string> problems;
   auto cat = art::SpriteCatalogue::LoadDirectory(assets / "art", &problems);
@@ -189,37 +220,15 @@ int Check(const fs::path& assets) {
 }
 
 #ifdef RUVO_ART_HAS_ANIM
-// One frame of a clip as SVG: every layer's sprite nested at its place, ids made unique per layer,
-// tint as a colour matrix. Good enough to look at timing and placement.
+// One frame of a clip as SVG, to look at timing and placement.
 std::string FrameSvg(const art::Clip& clip, const art::Sequence& seq, float t, art::SpriteCatalogue& cat) {
   std::vector<art::LayerState> layers;
   art::SampleSequence(seq, t, layers);
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(clip.width) +
-                    "\" height=\"" + std::to_string(clip.height) + "\"><g transform=\"translate(" +
-                    std::to_string(clip.width / 2) + "," + std::to_string(clip.height / 2) + ")\">";
-  const std::regex root("^[\\s\\S]*?<svg[^>]*>"), close("</svg>\\s*$"), ids("id=\"([^\"]+)\""),
-      urls("url\\(#([^)]+)\\)");
-  int n = 0;
-  for (const auto& l : layers) {
-    const std::string* src = cat.Source(*l.sprite);
-    auto size = cat.NaturalSize(*l.sprite);
-    if (!src || !size) continue;
-    const std::string prefix = "l" + std::to_string(n++) + "_";
-    std::string inner = std::regex_replace(std::regex_replace(*src, root, ""), close, "");
-    inner = std::regex_replace(inner, ids, "id=\"" + prefix + "$1\"");
-    inner = std::regex_replace(inner, urls, "url(#" + prefix + "$1)");
-    auto channel = [&](int shift) { return std::to_string(((l.tint >> shift) & 0xFF) / 255.0); };
-    out += "<filter id=\"" + prefix + "tint\"><feColorMatrix type=\"matrix\" values=\"" + channel(24) +
-           " 0 0 0 0 0 " + channel(16) + " 0 0 0 0 0 " + channel(8) + " 0 0 0 0 0 " + channel(0) +
-           " 0\"/></filter>";
-    out += "<g transform=\"translate(" + std::to_string(l.x) + "," + std::to_string(l.y) + ") rotate(" +
-           std::to_string(l.rotation) + ")\" opacity=\"" + std::to_string(l.opacity) + "\" filter=\"url(#" +
-           prefix + "tint)\"><svg x=\"" + std::to_string(-l.width / 2) + "\" y=\"" +
-           std::to_string(-l.height / 2) + "\" width=\"" + std::to_string(std::abs(l.width)) +
-           "\" height=\"" + std::to_string(std::abs(l.height)) + "\" viewBox=\"0 0 " +
-           std::to_string(size->width) + " " + std::to_string(size->height) + "\">" + inner + "</svg></g>";
-  }
-  return out + "</g></svg>";
+  art::tool::SvgComposer svg(cat, clip.width, clip.height);
+  for (const auto& l : layers)
+    svg.Sprite(*l.sprite, clip.width / 2 + l.x, clip.height / 2 + l.y, l.width, l.height, l.rotation,
+               l.opacity, l.tint);
+  return svg.Document();
 }
 
 // A row of frames of one sequence, evenly spread over its duration, on the table colour.
@@ -288,6 +297,14 @@ int main(int argc, char** argv) {
   strip->add_option("height", sh)->required()->check(CLI::Range(1, 2048));
   strip->add_option("names", stripNames)->required();
 
+  auto* mock = app.add_subcommand("mock", "a 1280x720 still of a 4-seat table made of the sprites");
+  std::string mockOut = "mock_table.png", visionName = "normal";
+  bool picker = false;
+  mock->add_option("out", mockOut);
+  mock->add_flag("--picker", picker, "dim the table and show the colour picker");
+  mock->add_option("--vision", visionName, "normal, deutan, protan or grey")
+      ->check(CLI::IsMember({"normal", "deutan", "protan", "grey"}));
+
   auto* check = app.add_subcommand("check", "rasterise every sprite and check clip references");
 
 #ifdef RUVO_ART_HAS_ANIM
@@ -309,6 +326,7 @@ int main(int argc, char** argv) {
   if (*sheet) return Sheet(assets, sheetOut, columns);
   if (*render) return Render(assets, name, w, h, renderOut);
   if (*check) return Check(assets);
+  if (*mock) return Mock(assets, mockOut, picker, *VisionFromName(visionName));
   if (*strip) return Strip(assets, stripNames, sw, sh, stripOut);
 #ifdef RUVO_ART_HAS_ANIM
   if (*film) return Film(assets, filmClip, filmSeq, filmFrames, filmOut);

@@ -48,6 +48,43 @@ HandlePtr ParseSvg(std::string_view svg, std::string* error) {
   return HandlePtr(handle);
 }
 
+// Gives fully transparent pixels next to drawn ones the average colour of those neighbours (alpha
+// stays 0), `passes` pixels deep. With straight alpha a transparent pixel's colour still takes part
+// in bilinear filtering; black there would darken every scaled or rotated edge.
+void BleedIntoTransparent(Raster& r, int passes) {
+  const int w = r.width, h = r.height;
+  std::vector<uint8_t> coloured(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < coloured.size(); ++i)
+    coloured[i] = r.rgba[i * 4 + 3] != 0;
+  std::vector<size_t> filled;
+  for (int pass = 0; pass < passes; ++pass) {
+    filled.clear();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (coloured[i]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; ++k) {
+          if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+          const size_t j = static_cast<size_t>(ny[k]) * w + nx[k];
+          if (!coloured[j]) continue;
+          for (int c = 0; c < 3; ++c)
+            sum[c] += r.rgba[j * 4 + c];
+          ++n;
+        }
+        if (n == 0) continue;
+        for (int c = 0; c < 3; ++c)
+          r.rgba[i * 4 + c] = static_cast<uint8_t>(sum[c] / n);
+        filled.push_back(i);
+      }
+    }
+    if (filled.empty()) break;
+    for (size_t i : filled)
+      coloured[i] = 1;
+  }
+}
+
 }  // namespace
 
 std::optional<Raster> RasterizeSvg(std::string_view svg, int width, int height, std::string* error) {
@@ -102,6 +139,7 @@ std::optional<Raster> RasterizeSvg(std::string_view svg, int width, int height, 
       out[x * 4 + 3] = static_cast<uint8_t>(a);
     }
   }
+  BleedIntoTransparent(raster, 2);
   return raster;
 }
 

@@ -1,5 +1,7 @@
 // SVG text to pixels. Rasters are straight (not premultiplied) RGBA8, row-major, tightly packed
-// (stride = 4 * width), top row first: the layout SDL_PIXELFORMAT_RGBA32 expects.
+// (stride = 4 * width), top row first: the layout SDL_PIXELFORMAT_RGBA32 expects. Fully transparent
+// pixels within 2 px of drawn ones carry their neighbours' colour (alpha 0), so linear filtering
+// when the renderer scales or turns a sprite does not darken its edges.
 #pragma once
 
 #include <cstdint>

@@ -66,6 +66,7 @@ SpriteCatalogue SpriteCatalogue::LoadDirectory(const std::filesystem::path& dir,
 void SpriteCatalogue::Add(const std::string& name, std::string svg) {
   sources_[name] = std::move(svg);
   broken_.erase(name);
+  naturalSizes_.erase(name);
   complainedAbout_.erase(name);
   cache_.EraseName(name);
 }
@@ -84,9 +85,10 @@ const std::string* SpriteCatalogue::Source(const std::string& name) const {
 }
 
 std::optional<SvgSize> SpriteCatalogue::NaturalSize(const std::string& name) const {
+  if (auto it = naturalSizes_.find(name); it != naturalSizes_.end()) return it->second;
   const std::string* svg = Source(name);
   if (!svg) return std::nullopt;
-  return IntrinsicSvgSize(*svg);
+  return naturalSizes_[name] = IntrinsicSvgSize(*svg);
 }
 
 void SpriteCatalogue::Complain(const std::string& name, const std::string& error) {

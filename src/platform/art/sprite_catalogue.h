@@ -52,6 +52,7 @@ class SpriteCatalogue {
   std::map<std::string, std::string> sources_;
   RasterCache cache_;
   std::map<std::string, std::string> broken_;  // name -> why it cannot be drawn
+  mutable std::map<std::string, std::optional<SvgSize>> naturalSizes_;  // parsed once per sprite
   std::set<std::string> complainedAbout_;
 };
 

@@ -145,6 +145,7 @@ TEST(AnimClip, CommittedClipsHaveTheSequencesTheGameNames) {
       {"seat_action.json", {"plus_four", "plus_two", "skip"}},
       {"shout.json", {"shout"}},
       {"coins.json", {"DisableFreeChips", "FreeChips", "com_coin_add", "com_coin_deduct"}},
+      {"win.json", {"win"}},
   };
   for (const auto& c : clips) {
     std::string error;

@@ -27,6 +27,21 @@ TEST(RasterizeSvg, GivesStraightAlphaRgbaAtTheRequestedSize) {
   EXPECT_NEAR(centre[3], 128, 1);
 }
 
+TEST(RasterizeSvg, TransparentPixelsBesideArtCarryItsColour) {
+  // A white square in the middle of a 12x12 box: the transparent ring around it must not be black.
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="12">)"
+                          R"(<rect x="4" y="4" width="4" height="4" fill="#FFFFFF"/></svg>)";
+  auto raster = RasterizeSvg(svg, 12, 12);
+  ASSERT_TRUE(raster);
+  const uint8_t* beside = raster->Pixel(3, 5);
+  EXPECT_EQ(beside[3], 0);
+  EXPECT_EQ(beside[0], 255) << "one pixel out: white, still transparent";
+  const uint8_t* twoOut = raster->Pixel(2, 5);
+  EXPECT_EQ(twoOut[3], 0);
+  EXPECT_EQ(twoOut[1], 255);
+  EXPECT_EQ(raster->Pixel(0, 0)[0], 0) << "far away nothing changes";
+}
+
 TEST(RasterizeSvg, StretchesWhenTheDocumentAsksForIt) {
   const std::string svg =
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10" )"

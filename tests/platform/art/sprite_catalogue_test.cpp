@@ -63,8 +63,11 @@ TEST_F(CatalogueDir, BrokenAndMissingSpritesGivePlaceholdersAndReasons) {
   // Still a placeholder at another size and from the cache; mending the source mends the sprite.
   EXPECT_TRUE(cat.Get("card_r1", 30, 45).placeholder);
   EXPECT_TRUE(cat.Get("card_r1", 10, 10).placeholder);
+  EXPECT_FALSE(cat.NaturalSize("card_r1"));
   cat.Add("card_r1", kGreen);
   EXPECT_FALSE(cat.Get("card_r1", 30, 45).placeholder);
+  ASSERT_TRUE(cat.NaturalSize("card_r1"));
+  EXPECT_DOUBLE_EQ(cat.NaturalSize("card_r1")->width, 20);
   EXPECT_FALSE(cat.NaturalSize("no_such_sprite"));
 }
 

@@ -1,0 +1,198 @@
+// The controller of one card table: seats, the pile, the running colour, the direction and the seat
+// whose turn it is. Offline it plays alone (the local player starts, computer seats play on timed steps,
+// the next game is dealt on the same table after the result countdown); online steps go through the
+// TableNetwork seam, which the room layer fills.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cards/deck.h"
+#include "cards/ruvo_player.h"
+#include "cards/timer.h"
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "table/card_manager.h"
+#include "table/table_hud.h"
+#include "table/table_network.h"
+#include "table/table_widgets.h"
+
+namespace ruvo {
+
+class UIGameOverPanel;
+
+// What a table has done since it was created, for tools and tests (not part of the game's state).
+struct TableStats {
+  int games = 0;
+  int turns = 0;       // turns started in the running game
+  int cardsDrawn = 0;  // cards taken from the deck after the deal (draws, Plus cards, penalties)
+  int penalties = 0;   // shout penalties dealt in the running game
+  int recycles = 0;    // pile recycles into the deck in the running game
+};
+
+class GameScene : public engine::Component {
+ public:
+  using PlaySteps = GameConsts::PlaySteps;
+  using GameDirection = GameConsts::GameDirection;
+  static constexpr int YOU = 0, LEFT = 1, TOP = 2, RIGHT = 3;
+  static constexpr int kMaxDrawHand = 20;  // the local player may not draw while holding more cards
+
+  static inline engine::Event<int> onNewGameTimerUpdated;
+  static inline engine::Event<int> onGameOver;
+  // Raised when a turn has been handed to a seat (after setPlayerTurn), with the seat; tools check the
+  // table there.
+  static inline engine::Event<int> onTurnStarted;
+  static inline int testCounter = 0;
+
+  // Scene references (set up by the scene builder).
+  ObjectRef mEndTurnBtn, mRuvoBtn, mDeckGlow, mAckWaitNotification, mNotificationText, mColorSelector,
+      mCenterPileCircle, mTurnClockwise, mTurnAntiClockwise, mActionAnim, mWildRevAnim, mColorSprite, mBg;
+  std::vector<ObjectRef> mCenterPileSlots, mRuvoAnimations, mTurnIndicators, mPlayerProfiles;
+  std::vector<ObjectRef> mTopRightPlayers;  // profiles moved for three-seat tables
+  std::vector<ObjectRef> mOtherPlayers;     // opponent profiles moved on skin 2
+  engine::Color mCenterSpriteTint = engine::Color::Clear();
+  TableHud* mHud = nullptr;
+  engine::Handle<UIGameOverPanel> mGameOverPanel, mGameOverPanel_ios;
+
+  // State.
+  std::vector<std::shared_ptr<RuvoPlayer>> mPlayers;
+  std::vector<engine::Handle<Timer>> mTimers;
+  std::vector<CardRef> mDiscardPileCards;
+  int mCurPlayerIndex = -1;
+  int mNewGameTimer = 11;
+  int mRoomWaitTimer = 20;
+  CardColor mRunningColor = CardColor::Red;
+  int mLastRound = 0, mCurrentRound = 0;
+  int mLastPlayerID = -1, mCurrentPlayerID = 0;
+  GameDirection mGameDirection = GameDirection::Clockwise;
+  int curTurn = 0;
+  bool mIsPlayingWithAi = false, mIsRuvoShouted = false, mCanPlay = false, mIsReset = false,
+       mRoundEnd = false, mIsDeckRecvd = false, mGameStarted = false, mIsGameDataRequested = false,
+       mIsRejoining = false, mIsPaused = false, mIsNewGameOnNewRoom = false, mIsLocalPlayerPlayed = false,
+       mIsTimeout = false;
+  engine::Handle<CardManager> mCardManager;
+  TableNetwork* mRoomMgr = nullptr;
+  TableStats stats;
+
+  // Lifecycle.
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Setup and dealing.
+  void play();
+  void initPlayers(bool isDontSendList);
+  Deck* createDeck();
+  RuvoPlayer* getDealer();
+  int getRandomAiBet();
+  int getCollectiveBetAmount() const;
+  void showPlayers();
+  void updateProfiles();
+  void updateBetAmount();
+  void showBetAnim();
+  void dealCards(int startIndex);
+  void onDealComplete();
+  void addCardToSlot();
+  void onWildCardDropByAi(int playerIndex);
+  void onBeginGame();
+  void setSelectedColor();
+  void setGameDirection(GameDirection dir);
+  void enableCenterPile();
+  void disableCenterPile();
+  void disableTurnIndicators();
+  void showProgressNotification(const std::string& message);
+  void hideProgressNotification();
+  bool isOnlineGame() const;
+
+  // The turn.
+  void setCurTurn(int playerID);
+  void setPlayerTurn();
+  void updatePlayerStatus();
+  void onCardTap(Card* card);
+  void onColorSelected(int colorVal);
+  void onDiscardSlotTap(engine::GameObject* slot);
+  void onDeckTap(int index);
+  void onSingleCardDealComplete();
+  void onPass();
+  void onEndTurnTap(int playerindex, bool isManualClick);
+  void onPlayerTapsDiscardSlot(engine::GameObject* slot, int playerIdex);
+  void onPlayerCardAddedToCenterPile(int playerIndex);
+  void onPostEndTurn(int playerindex, bool isManualClick);
+  void onplayerTapsEndTurn(int playerId, int ruvoPenalty);
+  void onTurnOver(bool isShowRes, bool forceSwitch);
+  void setNextPlayerTurn(int curPlayerId, bool isForceSetNext);
+  bool isSkiNextPlayerTurn() const;
+  int getNextPlayerIndex(int curPlayerIndex, bool isSkipNextTurn) const;
+  int getNextPlayerIndexEx(int curPlayerIndex) const;
+  RuvoPlayer* getNextPlayerToPlay(int curPlayerId, bool isForceSetNext);
+  void reverseGameDirection();
+  void showActionAnim(CardType cardType);
+  void playAi(int playerindex, PlaySteps step);
+  void onNoMatchForAi();
+  void onPlayTimeOut(int seatId);
+  void onHandleLocalTimeout(int seatId);
+  void onHandleOnlineTimeout(int seatId);
+  void startTimer(int playerIndex);
+  void stopAllTimers();
+  void enableTurnIndicator();
+  void enableTurnIndicator(int index);
+  void enableDeckGlow();
+  void inVokeCanPlay();
+  void updatePlayersCardCount();
+  RuvoPlayer* getCurPlayer();
+  RuvoPlayer* getPlayer(int playerId);
+  RuvoPlayer* getPlayerByBackendId(const std::string& backendId);
+  Card* getTopCardInCenterPile() const;
+  bool isMyTurn() const { return mCurPlayerIndex == YOU; }
+  // The local player holds more cards than it may draw with and nothing playable: it may pass at once.
+  bool isLocalPlayerStuck() const;
+
+  // Shouts, penalties, recycling.
+  void updateRuvoState(RuvoPlayer& player);
+  void onPlayerShoutRuvo();
+  void onOnterPlayerShoutsRuvo(int playerId, int forPlayerId);
+  void showRuvoAnim(int playerIndex);
+  void onRuvoPenaltyCardsDealt(int number, const std::string& name);
+  void checkForDeckEmpty();
+  // Moves every pile card but the top one behind the undrawn part of the deck, in play order. True when
+  // anything moved.
+  bool recyclePile();
+  // Deals from the deck as CardManager.deal does, recycling the pile first when the deck holds fewer
+  // undrawn cards than the deal needs (the same rule on every client), then dealing what exists.
+  void dealFromDeck(int from, int toHowMany, int howManyCards, bool isSortingReq,
+                    CardManager::DealCallback callback);
+
+  // Round end and results.
+  bool isRoundEnded() const;
+  int isGameEnded() const;
+  void showResultScreen();
+  void startNewGameTimer();
+  void cancelNewGameTimer();
+  void resetForNewGame();
+  void setPlayStateForAll(RuvoPlayer::PlayerState state);
+
+  Deck* deck() const;
+  RuvoPlayer* seat(int index) const;
+  int seatOfId(int playerId) const;
+  // Increases with every new game; timed steps started for an older game do nothing.
+  uint64_t gameEpoch() const { return mGameEpoch; }
+
+ private:
+  engine::Routine playAiRoutine(int playerindex, PlaySteps step, uint64_t epoch);
+  void finishTurnAfterEffect(int playerIndex);
+  void toast(const std::string& text);
+  std::string penaltyText() const;
+  int shoutPromptKey(bool online) const;  // an LKeys value, -1 for none
+  void subscribe();
+  void completeResultScreen(UIGameOverPanel* panel);
+  void adaptOpponentLayout();
+  bool layoutAdapted_ = false;
+
+  std::vector<engine::Subscription> subscriptions_;
+  uint64_t mGameEpoch = 1;
+};
+
+}  // namespace ruvo
