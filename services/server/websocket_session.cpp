@@ -130,7 +130,9 @@ void WebSocketSession::OnWrite(beast::error_code ec) {
     queue_.pop_front();
   }
   if (ec) {
-    if (ec != net::error::operation_aborted && ec != websocket::error::closed) {
+    if (ec == net::error::broken_pipe || ec == net::error::connection_reset) {
+      spdlog::info("websocket {} from {}: peer went away while sending", id_, remoteAddress_);
+    } else if (ec != net::error::operation_aborted && ec != websocket::error::closed) {
       spdlog::warn("websocket {} from {}: send failed: {}", id_, remoteAddress_, ec.message());
     }
     queue_.clear();

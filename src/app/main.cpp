@@ -1,43 +1,80 @@
-// The client's entry point. Until the window layer exists, the client runs a short headless demo of the
-// engine so that ./play shows that the build works.
+// The Ruvo client. With a display it opens the window; `--headless` runs without one.
 #include <CLI/CLI.hpp>
+#include <SDL.h>
+
 #include <cstdio>
+#include <memory>
 
-#include "platform/engine/harness.h"
+#include "app/app_setup.h"
+#include "app/headless_demo.h"
+#include "platform/canvas/event_system.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/run_loop.h"
+#include "platform/sdl/sdl_device.h"
+#include "platform/sdl/window.h"
 
-namespace {
-
-int RunHeadlessDemo(double seconds) {
-  using namespace ruvo::engine;
-  std::puts("Ruvo: the window is not built yet; running a short headless demo of the engine.");
-  Harness harness;
-  Engine& engine = harness.GetEngine();
-  GameObject* card = engine.CreateObject("card");
-  int bounces = 0;
-  tween::LocalMove(*card, {0, 0, 0}, {400, 120, 0}, 0.5f)
-      .SetEase(Ease::CircOut)
-      .SetLoops(LoopType::PingPong, -1)
-      .OnUpdate([&] {
-        if (card->GetTransform().LocalPosition().x == 400.0f) ++bounces;
-      });
-  for (double t = 0; t < seconds; t += 0.5) {
-    harness.Advance(0.5);
-    const auto p = card->GetTransform().LocalPosition();
-    std::printf("  t=%.1fs  card at (%.0f, %.0f)\n", engine.Time().time, p.x, p.y);
-  }
-  std::printf("Demo done: %llu frames on the virtual clock, %d arrivals.\n",
-              static_cast<unsigned long long>(engine.Time().frameCount), bounces);
-  return 0;
-}
-
-}  // namespace
+#ifndef RUVO_BUILD_SKIN
+#define RUVO_BUILD_SKIN 0
+#endif
 
 int main(int argc, char** argv) {
-  CLI::App app{"Ruvo, a colour-and-number shedding card game"};
-  bool headless = false;
-  double seconds = 3;
-  app.add_flag("--headless", headless, "run without a window");
-  app.add_option("--seconds", seconds, "length of the headless demo in virtual seconds")->check(CLI::Range(0.5, 60.0));
-  CLI11_PARSE(app, argc, argv);
-  return RunHeadlessDemo(seconds);
+  CLI::App cli{"Ruvo: a colour-and-number card game for two to four seats."};
+  bool headless = false, gallery = false, software = false;
+  int skin = -1;
+  std::string language, size = "1280x720";
+  double seconds = 0;
+  cli.add_flag("--headless", headless, "Run without a window or audio device, on virtual time, and exit");
+  cli.add_flag("--gallery", gallery, "Show the gallery of interface widgets, dialogs and toasts");
+  cli.add_option("--skin", skin, "Skin index to use instead of the build's (" + std::to_string(RUVO_BUILD_SKIN) + ")")
+      ->check(CLI::Range(0, 64));
+  cli.add_option("--language", language, "Interface language: en, fr, de, es, it or pt (remembered)");
+  cli.add_option("--size", size, "Window size in points, WIDTHxHEIGHT");
+  cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--software", software, "Draw with the software renderer");
+  CLI11_PARSE(cli, argc, argv);
+
+  ruvo::app::AppOptions options;
+  options.skin = skin >= 0 ? skin : RUVO_BUILD_SKIN;
+  options.language = language;
+  if (headless) return ruvo::app::RunHeadlessDemo(options, seconds > 0 ? seconds : 6);
+
+  int width = 1280, height = 720;
+  if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 240) {
+    std::fprintf(stderr, "ruvo: --size wants WIDTHxHEIGHT, at least 320x240 (got %s)\n", size.c_str());
+    return 2;
+  }
+  (void)gallery;  // the gallery is the only scene until the table arrives
+
+  ruvo::engine::EngineOptions engineOptions;
+  engineOptions.realClock = true;
+  engineOptions.preferencesFile = ruvo::engine::Preferences::DefaultFile();
+  ruvo::engine::Engine engine(engineOptions);
+  ruvo::sdl::WindowOptions windowOptions;
+  windowOptions.width = width;
+  windowOptions.height = height;
+  windowOptions.software = software;
+  ruvo::sdl::SdlWindow window(windowOptions);
+  if (!window.Ok()) {
+    std::fprintf(stderr, "ruvo: %s\n", window.Error().c_str());
+    return 1;
+  }
+  window.Attach(engine);
+  ruvo::engine::Device::Install(std::make_unique<ruvo::sdl::SdlDevice>());
+  ruvo::canvas::EventSystem events(engine);
+  ruvo::app::LoadAssets(options);
+  ruvo::app::CreateServices(engine, std::make_shared<ruvo::sdl::MixerAudio>());
+  ruvo::app::RegisterScenes(engine);
+  engine.Scenes().LoadScene(ruvo::app::kGalleryScene);
+  if (seconds > 0) {
+    auto* timer = engine.Scenes().PersistentScene().CreateObject("QuitTimer");
+    struct QuitAfter : ruvo::engine::Component {};
+    timer->AddComponent<QuitAfter>()->InvokeDelayed([&engine] { engine.Quit(); }, seconds);
+  }
+  const auto stats = ruvo::sdl::RunWindowLoop(engine, window);
+  engine.Prefs().Save();
+  window.Detach(engine);
+  ruvo::engine::log::Info("ruvo: {} frames, {} idle waits", stats.frames, stats.idleWaits);
+  return 0;
 }

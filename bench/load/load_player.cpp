@@ -1,0 +1,93 @@
+#include "bench/load/load_player.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+
+namespace ruvo::load {
+
+namespace beast = boost::beast;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+LoadPlayer::LoadPlayer(asio::io_context& io, Handlers handlers)
+    : strand_(asio::make_strand(io)), ws_(strand_), handlers_(std::move(handlers)) {}
+
+void LoadPlayer::Start(const std::string& host, uint16_t port, wire::HandshakeOp hello) {
+  beast::error_code ec;
+  const auto address = asio::ip::make_address(host, ec);
+  if (ec) return Fail("not an IP address: " + host);
+  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+  beast::get_lowest_layer(ws_).async_connect(
+      tcp::endpoint(address, port), [self = shared_from_this(), host, hello](beast::error_code ec) {
+        if (ec) return self->Fail("connect: " + ec.message());
+        beast::get_lowest_layer(self->ws_).expires_never();
+        beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ec);
+        self->ws_.set_option(beast::websocket::stream_base::timeout::suggested(beast::role_type::client));
+        self->ws_.binary(true);
+        self->ws_.async_handshake(host, "/room", [self, hello](beast::error_code ec) {
+          if (ec) return self->Fail("websocket handshake: " + ec.message());
+          self->queue_.push_back(wire::EncodeFrame(wire::OperationFrame(wire::Op::kHandshake, 1, hello)));
+          self->Write();
+          self->Read();
+        });
+      });
+}
+
+void LoadPlayer::Send(const wire::Frame& frame) {
+  asio::post(strand_, [self = shared_from_this(), bytes = wire::EncodeFrame(frame)]() mutable {
+    if (self->dead_) return;
+    self->queue_.push_back(std::move(bytes));
+    if (!self->writing_) self->Write();
+  });
+}
+
+void LoadPlayer::Close() {
+  asio::post(strand_, [self = shared_from_this()] {
+    self->dead_ = true;
+    self->handlers_ = {};
+    beast::error_code ignored;
+    beast::get_lowest_layer(self->ws_).socket().close(ignored);
+  });
+}
+
+void LoadPlayer::Fail(const std::string& why) {
+  if (dead_) return;
+  dead_ = true;
+  if (handlers_.onError) handlers_.onError(why);
+}
+
+void LoadPlayer::Write() {
+  if (queue_.empty() || dead_) return;
+  writing_ = true;
+  ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+    self->writing_ = false;
+    self->queue_.pop_front();
+    if (ec) return self->Fail("send: " + ec.message());
+    self->Write();
+  });
+}
+
+void LoadPlayer::Read() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
+    if (ec) return self->Fail("connection: " + ec.message());
+    wire::Frame frame;
+    std::string why;
+    const auto data = self->buffer_.cdata();
+    const bool ok =
+        wire::DecodeFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), &frame, &why);
+    self->buffer_.consume(self->buffer_.size());
+    if (!ok) return self->Fail("undecodable frame from the server: " + why);
+    if (!self->handshaken_) {
+      if (frame.code != static_cast<int32_t>(wire::Op::kHandshake) || frame.result != wire::error::kOk) {
+        return self->Fail("handshake refused: " + std::string(wire::ErrorText(frame.result)));
+      }
+      self->handshaken_ = true;
+      if (self->handlers_.onReady) self->handlers_.onReady();
+    } else if (self->handlers_.onFrame) {
+      self->handlers_.onFrame(frame);
+    }
+    if (!self->dead_) self->Read();
+  });
+}
+
+}  // namespace ruvo::load

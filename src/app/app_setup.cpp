@@ -1,0 +1,52 @@
+#include "app/app_setup.h"
+
+#include "app/gallery.h"
+#include "app/sound_device.h"
+#include "cards/game.h"
+#include "common/sound_manager.h"
+#include "platform/engine/log.h"
+#include "ui/dialog_box.h"
+#include "ui/game_skins.h"
+#include "ui/sprite_library.h"
+#include "ui/style_library.h"
+#include "ui/ui_localization.h"
+
+namespace ruvo::app {
+
+int LoadAssets(const AppOptions& options) {
+  const std::filesystem::path dir = options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
+  Game::assetDir = dir.string();
+  auto& skins = ZelkUiFramework::GameSkinData::Install(dir / "skins", options.skin);
+  const auto& data = skins.currentGameData();
+  std::vector<std::string> problems;
+  ZelkUiFramework::StyleLibrary::Current().Load(dir / "skins" / data.styles, &problems);
+  for (const auto& p : problems) engine::log::Warn("Styles: {}", p);
+  ZelkUiFramework::SpriteLibrary::Current().LoadDirectory(dir / "art");
+  ZelkUiFramework::UILocalization::Init();
+  if (!options.language.empty()) {
+    if (auto code = ZelkUiFramework::LanguageCodeFromString(options.language))
+      ZelkUiFramework::UILocalization::SetLanguage(*code);
+    else
+      engine::log::Warn("Unknown language '{}'; use one of en fr de es it pt", options.language);
+  }
+  return Game::skinIndex;
+}
+
+void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio) {
+  if (audio) {
+    audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "audio");
+    RegisterGeneratedEffects(*audio);
+    SoundManager::setDevice(std::make_shared<PlatformSoundDevice>(audio));
+  }
+  auto& persistent = engine.Scenes().PersistentScene();
+  if (!SoundManager::instance()) persistent.CreateObject("SoundManager")->AddComponent<SoundManager>();
+  if (!DialogBox::mInst) {
+    auto* box = persistent.CreateObject("DialogBox");
+    box->GetTransform().MakeRect();
+    box->AddComponent<DialogBox>()->messageBox();
+  }
+}
+
+void RegisterScenes(engine::Engine& engine) { engine.Scenes().Register(kGalleryScene, BuildGalleryScene); }
+
+}  // namespace ruvo::app

@@ -1,0 +1,30 @@
+// Start-up of the client: where the assets are, which skin and language, the process-wide services
+// (the message layer, the sound manager) and the scene registry.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/sdl/audio_device.h"
+
+namespace ruvo::app {
+
+struct AppOptions {
+  std::filesystem::path assetDir;  // empty: the build tree's assets/
+  int skin = -1;                   // -1: the build's skin
+  std::string language;            // empty: the stored choice
+};
+
+// Loads skins, styles, art and the localisation sheet and sets the game's skin state. Returns the skin
+// index in force.
+int LoadAssets(const AppOptions& options);
+// Creates the persistent message layer and sound manager (with `audio`, or the null device).
+void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio);
+// Registers every scene the client can load ("Gallery", ...).
+void RegisterScenes(engine::Engine& engine);
+
+inline constexpr const char* kGalleryScene = "Gallery";
+
+}  // namespace ruvo::app

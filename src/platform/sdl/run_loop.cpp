@@ -1,0 +1,33 @@
+#include "platform/sdl/run_loop.h"
+
+#include <SDL.h>
+
+#include "platform/canvas/screen.h"
+
+namespace ruvo::sdl {
+
+RunLoopStats RunWindowLoop(engine::Engine& engine, SdlWindow& window) {
+  RunLoopStats stats;
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  while (!engine.QuitRequested()) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    engine.RunFrame();
+    ++stats.frames;
+    if (engine.QuitRequested()) break;
+    const bool moving = engine.Tweens().Count() > 0 || canvas::Screen::ConsumeAnimating();
+    if (moving) {
+      // vsync normally paces us; without it, hold the frame to about 60 per second.
+      const double spent = double(SDL_GetPerformanceCounter() - start) / double(freq);
+      if (spent < 1.0 / 120) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+      continue;
+    }
+    // Idle: scheduled calls and routines are checked a few times per second; with nothing at all
+    // pending the loop wakes only for events.
+    const bool pending = engine.GetScheduler().CallCount() > 0 || engine.GetScheduler().RoutineCount() > 0;
+    ++stats.idleWaits;
+    window.WaitForEvent(pending ? 30 : 1000);
+  }
+  return stats;
+}
+
+}  // namespace ruvo::sdl

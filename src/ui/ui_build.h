@@ -1,0 +1,33 @@
+// Builders for styled widgets, used by the dialog layer, the gallery and the scenes: each makes the
+// objects and components a widget needs and dresses them from the named style of the style library
+// (a missing style leaves the flat default look).
+#pragma once
+
+#include <string>
+
+#include "platform/canvas/build.h"
+#include "ui/localization/l_keys.h"
+#include "ui/ui_button.h"
+#include "ui/ui_text.h"
+
+namespace ZelkUiFramework {
+
+struct ButtonSpec {
+  std::string name;
+  std::string label;               // shown when no key is given
+  std::optional<LKeys> key;        // localised caption
+  std::string style = "Primary";   // button style
+  std::string textStyle = "ButtonText";
+  ruvo::engine::Vec2 anchor{0.5f, 0.5f};
+  ruvo::engine::Vec2 position{0, 0};
+  ruvo::engine::Vec2 size{320, 100};
+  bool popIn = true;
+};
+
+UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& spec);
+
+// A label with a UIText of the named style; with a key it also carries a UILocalizedText.
+UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle, const std::string& text,
+                 std::optional<LKeys> key = std::nullopt, bool scaleNonEnglish = true);
+
+}  // namespace ZelkUiFramework

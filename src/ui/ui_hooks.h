@@ -1,0 +1,39 @@
+// What the UI framework needs from layers above it that are not built yet or differ per build: the
+// advertising banner and native ad, the sound of transitions, and the screen and window on top. The
+// advertising manager and the backend manager install their answers here; unset hooks do nothing.
+#pragma once
+
+#include <functional>
+
+#include "platform/engine/handle.h"
+
+class UIScreen;
+class UIWindow;
+
+namespace ZelkUiFramework {
+
+struct UIHooks {
+  static inline std::function<void()> showBanner, hideBanner, hideNativeAd;
+  // Whether a backend login succeeded during this run (the backend manager installs it).
+  static inline std::function<bool()> loggedInToCurrentSession;
+
+  static void ShowBanner() {
+    if (showBanner) showBanner();
+  }
+  static void HideBanner() {
+    if (hideBanner) hideBanner();
+  }
+  static void HideNativeAd() {
+    if (hideNativeAd) hideNativeAd();
+  }
+  // The Slide sound at full volume, through the sound manager when there is one.
+  static void PlaySlide();
+};
+
+}  // namespace ZelkUiFramework
+
+// The screen and window on top, as the game's process-wide state records them.
+struct UIGame {
+  static inline ruvo::engine::Handle<UIScreen> activeScreen;
+  static inline ruvo::engine::Handle<UIWindow> activeWindow;
+};
