@@ -3,6 +3,7 @@
 #include "app/gallery.h"
 #include "app/sound_device.h"
 #include "cards/game.h"
+#include "platform/canvas/screen.h"
 #include "common/sound_manager.h"
 #include "platform/engine/log.h"
 #include "ui/dialog_box.h"
@@ -33,6 +34,8 @@ int LoadAssets(const AppOptions& options) {
 }
 
 void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio) {
+  // The interface camera is the screen: portrait when it is taller than wide.
+  Game::cameraAspect = [] { return canvas::Screen::Aspect(); };
   if (audio) {
     audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "sound");
     RegisterGeneratedEffects(*audio);

@@ -24,6 +24,7 @@ void BuildGalleryScene(engine::Scene& scene) {
   canvas->matchWidthOrHeight = 0.5f;
   auto* scaler = root->AddComponent<ZelkUiFramework::UIRootScaler>();
   scaler->uiCam = [] { return double(canvas::Screen::Aspect()); };
+  scaler->Eighteen_X_Nine = 1280;  // wide screens get a taller reference, so the page keeps its height
   scaler->Init();
 
   auto* backdrop = canvas::AddStretched(*root, "Backdrop");

@@ -45,8 +45,8 @@ void Hold(GameObject& o, engine::Subscription s) {
   k->subs.push_back(std::move(s));
 }
 
-GameObject* Panel(GameObject& page, const std::string& name, Vec2 topLeft, Vec2 size) {
-  auto* p = AddRect(page, name, {0, 1}, topLeft, size);
+GameObject* Panel(GameObject& page, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
+  auto* p = AddRect(page, name, anchor, offset, size);
   AddImage(*p, {0.09f, 0.27f, 0.35f, 1}, 32);
   auto* style = p->AddComponent<ZelkUiFramework::UIImage>();
   style->style = StyleLibrary::Current().Image("Panel");
@@ -232,7 +232,7 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   if (galleryStill) coinPlayer->JumpToFirstFrame("FreeChips");
   else coinPlayer->Play("FreeChips");
 
-  auto* buttons = Panel(page, "ButtonsPanel", {60, -160}, {560, 730});
+  auto* buttons = Panel(page, "ButtonsPanel", {0, 1}, {60, -160}, {560, 730});
   Column(*buttons, 26);
   Label(*buttons, "Header", {500, 60}, "Body", LKeys::CHOOSE);
   MakeButton(*buttons, "OkButton", LKeys::OK, "Primary");
@@ -245,7 +245,7 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   AddImage(*coin, {1, 0.8f, 0.2f, 1}, -1)->raycastTarget = false;
   coin->AddComponent<ZelkUiFramework::ObjectTag>(Game::TAG_NONBUTTONCHILDTAG);
 
-  auto* controls = Panel(page, "ControlsPanel", {680, -160}, {560, 730});
+  auto* controls = Panel(page, "ControlsPanel", {0.5f, 1}, {0, -160}, {560, 730});
   Column(*controls, 22);
   Label(*controls, "Header", {500, 60}, "Body", LKeys::SETTINGS);
   ToggleRow(*controls, "MusicToggle", LKeys::MUSIC, true);
@@ -259,13 +259,15 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   richText->raycastTarget = false;
   TimerRow(*controls, controller);
 
-  auto* list = Panel(page, "ListPanel", {1300, -160}, {560, 730});
+  auto* list = Panel(page, "ListPanel", {1, 1}, {-60, -160}, {560, 730});
   auto* header = AddRect(*list, "Header", {0.5f, 1}, {0, -24}, {500, 60});
   AddLabel(*header, "Body", "", LKeys::LEADERBOARD);
   Leaderboard(*list);
   CardTable(*list);
 
-  auto* bar = AddRect(page, "ActionBar", {0.5f, 0}, {0, 36}, {1800, 110});
+  auto* bar = AddRect(page, "ActionBar", {0.5f, 0}, {0, 36}, {0, 110});
+  bar->GetTransform().SetAnchors({0, 0}, {1, 0});  // as wide as the page, less 60 on each side
+  bar->GetTransform().SetSizeDelta({-120, 110});
   auto* h = bar->AddComponent<canvas::HorizontalLayoutGroup>();
   h->spacing = 20;
   h->childControlWidth = true;

@@ -29,10 +29,11 @@ using ZelkUiFramework::LanguageCode;
 
 class GalleryScreenshot : public ::testing::Test {
  protected:
+  virtual engine::Vec2 Size() const { return {1600, 900}; }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    target = std::make_unique<sdl::OffscreenTarget>(1600, 900);
+    target = std::make_unique<sdl::OffscreenTarget>(int(Size().x), int(Size().y));
     ASSERT_TRUE(target->Ok());
     ASSERT_TRUE(target->Fonts().Ok()) << "DejaVu fonts are needed (fonts-dejavu-core)";
     harness = std::make_unique<engine::Harness>();
@@ -182,6 +183,31 @@ TEST_F(GalleryScreenshot, DialogLoadingScreenToastAndWindowAreDrawnOverThePage) 
   ExpectVisible("GalleryCanvas/SafeArea/HowToPlayWindow", 3);
   ExpectTextsFit(*Find("GalleryCanvas/SafeArea/HowToPlayWindow"), "window", 3);
 }
+
+// Every screen at a few window shapes: the root scaler and the anchors keep the page on screen, its blocks
+// apart and its texts inside their boxes.
+class GallerySizes : public GalleryScreenshot, public ::testing::WithParamInterface<engine::Vec2> {
+ protected:
+  engine::Vec2 Size() const override { return GetParam(); }
+};
+
+TEST_P(GallerySizes, ThePageFitsWithoutOverlaps) {
+  const auto size = GetParam();
+  Shoot("gallery_" + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+  CheckGallery(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+  const char* blocks[] = {"Title", "ButtonsPanel", "ControlsPanel", "ListPanel", "ActionBar"};
+  for (size_t i = 0; i < std::size(blocks); ++i)
+    for (size_t j = i + 1; j < std::size(blocks); ++j) {
+      const std::string base = "GalleryCanvas/SafeArea/MainMenuScreen/";
+      const auto a = Find(base + blocks[i])->GetTransform().WorldRect();
+      const auto b = Find(base + blocks[j])->GetTransform().WorldRect();
+      EXPECT_FALSE(a.Overlaps(b)) << blocks[i] << " overlaps " << blocks[j];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GallerySizes,
+                         ::testing::Values(engine::Vec2{1280, 720}, engine::Vec2{1024, 768}, engine::Vec2{1680, 1050},
+                                           engine::Vec2{2160, 1080}));
 
 }  // namespace
 }  // namespace ruvo

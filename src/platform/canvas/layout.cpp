@@ -80,6 +80,19 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
   }
   total += spacing * float(children.empty() ? 0 : children.size() - 1);
   float extra = mainAvail - total;
+  if (extra < 0 && controlMain) {
+    // Too little room: every child gives up the same share of what it has above its minimum.
+    float minTotal = spacing * float(children.empty() ? 0 : children.size() - 1), prefTotal = minTotal;
+    std::vector<float> mins;
+    for (auto* c : children) {
+      mins.push_back(AxisSizes(*c, vertical_).min);
+      minTotal += mins.back();
+    }
+    for (float m : mains) prefTotal += m;
+    const float t = prefTotal > minTotal ? std::clamp((mainAvail - minTotal) / (prefTotal - minTotal), 0.f, 1.f) : 0;
+    for (size_t i = 0; i < mains.size(); ++i) mains[i] = mins[i] + (mains[i] - mins[i]) * t;
+    extra = 0;
+  }
   if (extra > 0 && flexTotal > 0 && controlMain) {
     for (size_t i = 0; i < children.size(); ++i) {
       const Sizes m = AxisSizes(*children[i], vertical_);

@@ -53,6 +53,22 @@ TEST_F(CanvasFixture, AHorizontalGroupShareExtraWidthWhenForcedToExpand) {
   for (const auto& c : bar->Children()) EXPECT_FLOAT_EQ(c->GetTransform().Size().x, 193.33333f);
 }
 
+TEST_F(CanvasFixture, AGroupWithTooLittleRoomShrinksItsChildrenTowardsTheirMinimum) {
+  auto* bar = AddRect(*root, "Bar", {0.5f, 0.5f}, {0, 0}, {300, 100});
+  auto* h = bar->AddComponent<HorizontalLayoutGroup>();
+  h->spacing = 20;
+  h->childControlWidth = true;
+  h->childControlHeight = false;
+  auto* a = AddRect(*bar, "A", {0.5f, 0.5f}, {0, 0}, {200, 80});
+  auto* b = AddRect(*bar, "B", {0.5f, 0.5f}, {0, 0}, {200, 80});
+  b->AddComponent<LayoutElement>()->minWidth = 180;
+  canvasComponent->Refresh();
+  const float wa = a->GetTransform().Size().x, wb = b->GetTransform().Size().x;
+  EXPECT_NEAR(wa + wb + 20, 300, 0.01);
+  EXPECT_GE(wb, 180);
+  EXPECT_LT(wa, 200);
+}
+
 TEST_F(CanvasFixture, ATableLaysOutRowsAndAFitterGrowsToHoldThem) {
   auto* grid = AddRect(*root, "Grid", {0, 1}, {0, 0}, {500, 10});
   auto* t = grid->AddComponent<TableLayoutGroup>();
