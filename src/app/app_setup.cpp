@@ -3,8 +3,8 @@
 #include "app/gallery.h"
 #include "app/sound_device.h"
 #include "cards/game.h"
-#include "platform/canvas/screen.h"
 #include "common/sound_manager.h"
+#include "platform/canvas/screen.h"
 #include "platform/engine/log.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
@@ -15,13 +15,15 @@
 namespace ruvo::app {
 
 int LoadAssets(const AppOptions& options) {
-  const std::filesystem::path dir = options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
+  const std::filesystem::path dir =
+      options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
   Game::assetDir = dir.string();
   auto& skins = ZelkUiFramework::GameSkinData::Install(dir / "skins", options.skin);
   const auto& data = skins.currentGameData();
   std::vector<std::string> problems;
   ZelkUiFramework::StyleLibrary::Current().Load(dir / "skins" / data.styles, &problems);
-  for (const auto& p : problems) engine::log::Warn("Styles: {}", p);
+  for (const auto& p : problems)
+    engine::log::Warn("Styles: {}", p);
   ZelkUiFramework::SpriteLibrary::Current().LoadDirectory(dir / "art");
   ZelkUiFramework::UILocalization::Init();
   if (!options.language.empty()) {
@@ -50,6 +52,8 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
   }
 }
 
-void RegisterScenes(engine::Engine& engine) { engine.Scenes().Register(kGalleryScene, BuildGalleryScene); }
+void RegisterScenes(engine::Engine& engine) {
+  engine.Scenes().Register(kGalleryScene, BuildGalleryScene);
+}
 
 }  // namespace ruvo::app

@@ -2,9 +2,8 @@
 // with each layer of the message layer up. Checked by structure, not by golden pixels: the expected
 // elements are on screen and not blank, and every visible text fits its box with the real fonts. The
 // PNGs stay in the build tree (screenshots/) for people to look at.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +46,10 @@ class GalleryScreenshot : public ::testing::Test {
     app::RegisterScenes(e);
     ASSERT_TRUE(e.Scenes().LoadScene(app::kGalleryScene));
     harness->Advance(1.5);  // entry transitions and pop-ins are over
-    controller = e.Scenes().ActiveScene()->Find("GalleryCanvas/GalleryController")->GetComponent<app::GalleryController>();
+    controller = e.Scenes()
+                     .ActiveScene()
+                     ->Find("GalleryCanvas/GalleryController")
+                     ->GetComponent<app::GalleryController>();
     ASSERT_NE(controller, nullptr);
   }
   void TearDown() override {
@@ -107,27 +109,28 @@ class GalleryScreenshot : public ::testing::Test {
     for (auto* t : root.GetComponentsInChildren<canvas::Text>()) {
       if (canvas::PlainText(t->GetText()).empty()) continue;
       ++checked;
-      EXPECT_TRUE(t->Fits()) << where << ": \"" << t->GetText() << "\" overflows " << t->GetGameObject().Name()
-                             << " (" << t->ContentRect().width << " x " << t->ContentRect().height << ", needs "
-                             << t->Layout().width << " x " << t->Layout().height << ")";
+      EXPECT_TRUE(t->Fits()) << where << ": \"" << t->GetText() << "\" overflows "
+                             << t->GetGameObject().Name() << " (" << t->ContentRect().width << " x "
+                             << t->ContentRect().height << ", needs " << t->Layout().width << " x "
+                             << t->Layout().height << ")";
     }
     EXPECT_GE(checked, atLeast) << where;
   }
 
   void CheckGallery(const std::string& where) {
-    for (const char* p : {"GalleryCanvas/SafeArea/MainMenuScreen/Title",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/OkButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/DisabledButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/MusicToggle",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/NameField",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/RichText",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/TimerRow/TimerRing",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/ScrollView",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_r7",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/DialogButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/WindowButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/CoinsClip/ClipLayer0"})
+    for (const char* p :
+         {"GalleryCanvas/SafeArea/MainMenuScreen/Title", "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/OkButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/DisabledButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/MusicToggle",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/NameField",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/RichText",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/TimerRow/TimerRing",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/ScrollView",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_r7",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/DialogButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/WindowButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/CoinsClip/ClipLayer0"})
       ExpectVisible(p);
     // The card art is drawn, not a flat placeholder: many colours.
     ExpectVisible("GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_wild", 8);
@@ -206,8 +209,8 @@ TEST_P(GallerySizes, ThePageFitsWithoutOverlaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GallerySizes,
-                         ::testing::Values(engine::Vec2{1280, 720}, engine::Vec2{1024, 768}, engine::Vec2{1680, 1050},
-                                           engine::Vec2{2160, 1080}));
+                         ::testing::Values(engine::Vec2{1280, 720}, engine::Vec2{1024, 768},
+                                           engine::Vec2{1680, 1050}, engine::Vec2{2160, 1080}));
 
 }  // namespace
 }  // namespace ruvo

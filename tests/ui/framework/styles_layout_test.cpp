@@ -141,10 +141,10 @@ TEST(RootScaler, ReferenceHeightByTruncatedAspect) {
   s.Eighteen_X_Nine = 2340, s.Sixteen_X_Nine = 1920, s.Sixteen_X_Ten = 1800, s.Four_X_Three = 1440,
   s.Three_X_Two = 1600;
   const AspectCase cases[] = {
-      {Orientation::portrait, 0.5625, "0.56", 1920}, {Orientation::portrait, 0.4615, "0.46", 1920},
-      {Orientation::portrait, 0.75, "0.75", 1440},   {Orientation::portrait, 0.5, "0.5", 2340},
-      {Orientation::portrait, 0.625, "0.62", 1800},  {Orientation::portrait, 0.6667, "0.66", 1600},
-      {Orientation::Landscape, 1.6, "1.6", 1920},    {Orientation::Landscape, 2.0, "2", 2340},
+      {Orientation::portrait, 0.5625, "0.56", 1920},  {Orientation::portrait, 0.4615, "0.46", 1920},
+      {Orientation::portrait, 0.75, "0.75", 1440},    {Orientation::portrait, 0.5, "0.5", 2340},
+      {Orientation::portrait, 0.625, "0.62", 1800},   {Orientation::portrait, 0.6667, "0.66", 1600},
+      {Orientation::Landscape, 1.6, "1.6", 1920},     {Orientation::Landscape, 2.0, "2", 2340},
       {Orientation::Landscape, 2.0833, "2.08", 2340}, {Orientation::Landscape, 1.3333, "1.33", 1440},
       {Orientation::Landscape, 0.8125, "0.81", 1600}, {Orientation::Landscape, 0.75, "0.75", 1920},
   };
