@@ -49,11 +49,24 @@ void CollectDepthFirst(ruvo::engine::GameObject& o, std::vector<ruvo::engine::Ga
 
 }  // namespace
 
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of string + in release builds.
+static std::string Parenthesised(std::initializer_list<float> components) {
+  std::string out = "(";
+  bool first = true;
+  for (float c : components) {
+    if (!first) out.append(", ");
+    out.append(OneDecimal(c));
+    first = false;
+  }
+  out.push_back(')');
+  return out;
+}
+
 std::string VectorToString(ruvo::engine::Vec2 v) {
-  return "(" + OneDecimal(v.x) + ", " + OneDecimal(v.y) + ")";
+  return Parenthesised({v.x, v.y});
 }
 std::string VectorToString(ruvo::engine::Vec3 v) {
-  return "(" + OneDecimal(v.x) + ", " + OneDecimal(v.y) + ", " + OneDecimal(v.z) + ")";
+  return Parenthesised({v.x, v.y, v.z});
 }
 ruvo::engine::Vec2 StringToVector2(std::string_view text) {
   const auto c = Components(text, 2);

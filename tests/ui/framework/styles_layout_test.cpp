@@ -179,6 +179,48 @@ TEST_F(UiFixture, SafeAreaAnchorsThePanelToTheSafeRectangle) {
   canvas::Screen::SetSize(1920, 1080);
 }
 
+TEST_F(UiFixture, VisibilityFollowsTheSkinThePlatformAndTheService) {
+  auto make = [&](const std::string& name, std::vector<SkinVisibilityData> data) {
+    auto* o = root->CreateChild(name);
+    o->SetActive(false);  // wakes when activated, like a scene object
+    o->AddComponent<PlatformSpecificVisibility>()->_skinVisibilityData = std::move(data);
+    o->SetActive(true);
+    return o;
+  };
+  Game::skinIndex = 1;
+  EXPECT_FALSE(make("HiddenForSkin", {{{}, true}, {{}, false}})->ActiveSelf());
+  EXPECT_TRUE(make("ShownForSkin", {{{}, false}, {{}, true}})->ActiveSelf());
+  EXPECT_FALSE(make("HiddenOnThisPlatform", {{}, {{{RunningPlatform(), false}}, true}})->ActiveSelf());
+  EXPECT_TRUE(make("OtherPlatformOnly", {{}, {{{Platform::WEBGL, false}}, true}})->ActiveSelf());
+  EXPECT_TRUE(make("ShortList", {{{}, false}})->ActiveSelf()) << "no entry for the skin: left as it is";
+
+  auto* o = root->CreateChild("Service");
+  o->SetActive(false);
+  auto* service = o->AddComponent<ServiceSpecificVisibility>();
+  service->service = {int(Service::BACKEND), false};
+  o->SetActive(true);
+  EXPECT_FALSE(o->ActiveSelf());
+}
+
+TEST_F(UiFixture, TheDuelTableFollowsTheOrientation) {
+  auto* o = canvas::AddRect(*root, "Table", {0.5f, 0.5f}, {0, 0}, {400, 400});
+  o->SetActive(false);
+  auto* table = o->AddComponent<canvas::TableLayoutGroup>();
+  auto* duel = o->AddComponent<TableLayoutGroupDuelLayout>();
+  duel->portraitSetting = {{100}, 1, 2, 30};
+  duel->landscapeSetting = {{100, 100}, 5, 6, 40};
+  Game::cameraAspect = [] { return 0.5f; };
+  o->SetActive(true);
+  EXPECT_EQ(table->columnWidths.size(), 1u);
+  EXPECT_FLOAT_EQ(table->minimumRowHeight, 30);
+  o->SetActive(false);
+  Game::cameraAspect = [] { return 1.7f; };
+  o->SetActive(true);
+  EXPECT_EQ(table->columnWidths.size(), 2u);
+  EXPECT_FLOAT_EQ(table->rowSpacing, 6);
+  Game::cameraAspect = nullptr;
+}
+
 TEST(GameSkins, CleanerAndOutOfRangeIndicesPickTheRightData) {
   GameSkins set;
   for (int i = 0; i < 3; ++i) {
