@@ -84,38 +84,55 @@ auto Guarded(const char* what, F&& body) -> decltype(body()) {
 
 SqliteStore::SqliteStore(const SqliteOptions& options) : fullSync_(options.fullSync) {
   Guarded("open", [&] {
-    db_ = std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                             options.busyTimeoutMs);
-    db_->exec("PRAGMA journal_mode=WAL");
-    db_->exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    db_->exec("PRAGMA foreign_keys=ON");
-    db_->exec(kSchema);
+    writer_.db = std::make_unique<SQLite::Database>(
+        options.path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, options.busyTimeoutMs);
+    writer_.db->exec("PRAGMA journal_mode=WAL");
+    writer_.db->exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    writer_.db->exec("PRAGMA foreign_keys=ON");
+    writer_.db->exec(kSchema);
+    // Readers get a connection of their own: in WAL mode it reads the last commit while a write (and its
+    // fsync) goes on, and never sees a write that has not been committed and acknowledged.
+    if (options.path != ":memory:" && !options.path.empty()) {
+      reader_.db =
+          std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READONLY, options.busyTimeoutMs);
+    }
     return 0;
   });
 }
 
 SqliteStore::~SqliteStore() {
-  statements_.clear();  // statements before the database they belong to
+  if (checkpointer_.joinable()) {
+    {
+      std::lock_guard lock(checkpointMutex_);
+      stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpointer_.join();
+    checkpointDb_->tryExec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  // Statements before the databases they belong to.
+  reader_.statements.clear();
+  writer_.statements.clear();
 }
 
 template <typename F>
-auto SqliteStore::Run(const char* what, F&& body) -> decltype(body()) {
-  std::lock_guard lock(mutex_);
+auto SqliteStore::Run(Connection& c, const char* what, F&& body) -> decltype(body()) {
+  std::lock_guard lock(c.mutex);
   // Every statement is reset when the call ends, so no read transaction stays open between calls.
   struct ResetAll {
-    SqliteStore& self;
+    Connection& c;
     ~ResetAll() {
-      for (auto& [sql, statement] : self.statements_)
+      for (auto& [sql, statement] : c.statements)
         statement->tryReset();
     }
-  } reset{*this};
+  } reset{c};
   return Guarded(what, std::forward<F>(body));
 }
 
-SQLite::Statement& SqliteStore::Prepare(const char* sql) {
-  auto& slot = statements_[sql];
+SQLite::Statement& SqliteStore::Prepare(Connection& c, const char* sql) {
+  auto& slot = c.statements[sql];
   if (!slot) {
-    slot = std::make_unique<SQLite::Statement>(*db_, sql);
+    slot = std::make_unique<SQLite::Statement>(*c.db, sql);
   } else {
     slot->tryReset();
     slot->clearBindings();
@@ -124,7 +141,7 @@ SQLite::Statement& SqliteStore::Prepare(const char* sql) {
 }
 
 bool SqliteStore::AccountExists(const std::string& playerId) {
-  auto& q = Prepare("SELECT 1 FROM accounts WHERE player_id=?");
+  auto& q = Prepare(writer_, "SELECT 1 FROM accounts WHERE player_id=?");
   q.bind(1, playerId);
   return q.executeStep();
 }
@@ -143,11 +160,12 @@ static Account ReadAccount(SQLite::Statement& q) {
 std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
     const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
     int64_t nowMs) {
-  return Run("login", [&]() -> std::optional<LoginOutcome> {
-    // The one connection is ours alone (under mutex_), so what this read finds stays true until the write.
+  return Run(writer_, "login", [&]() -> std::optional<LoginOutcome> {
+    // Only this connection writes, under its mutex, so what this read finds stays true until the write.
     std::optional<LoginOutcome> found;
     {
       auto& find = Prepare(
+          writer_,
           "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
           "WHERE custom_id=?");
       find.bind(1, customId);
@@ -157,15 +175,15 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
     if (found) {
       // The login time is the one write whose loss on power failure harms nobody: it commits without its
       // own fsync (the next durable commit carries it), which keeps returning logins off the disk's pace.
-      if (fullSync_) db_->exec("PRAGMA synchronous=NORMAL");
+      if (fullSync_) writer_.db->exec("PRAGMA synchronous=NORMAL");
       struct RestoreSync {
         SqliteStore& self;
         ~RestoreSync() {
-          if (self.fullSync_) self.db_->tryExec("PRAGMA synchronous=FULL");
+          if (self.fullSync_) self.writer_.db->tryExec("PRAGMA synchronous=FULL");
         }
       } restore{*this};
-      SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-      auto& touch = Prepare("UPDATE accounts SET last_login_ms=? WHERE player_id=?");
+      SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
+      auto& touch = Prepare(writer_, "UPDATE accounts SET last_login_ms=? WHERE player_id=?");
       touch.bind(1, nowMs);
       touch.bind(2, found->account.playerId);
       touch.exec();
@@ -174,7 +192,7 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
       return found;
     }
     if (!create) return std::nullopt;
-    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
     LoginOutcome out;
     out.created = true;
     out.account.customId = customId;
@@ -182,15 +200,15 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
     do {
       out.account.playerId = NewPlayerId();
     } while (AccountExists(out.account.playerId));
-    auto& insert =
-        Prepare("INSERT INTO accounts(player_id, custom_id, created_ms, last_login_ms) VALUES(?, ?, ?, ?)");
+    auto& insert = Prepare(
+        writer_, "INSERT INTO accounts(player_id, custom_id, created_ms, last_login_ms) VALUES(?, ?, ?, ?)");
     insert.bind(1, out.account.playerId);
     insert.bind(2, customId);
     insert.bind(3, nowMs);
     insert.bind(4, nowMs);
     insert.exec();
     for (const auto& [code, balance] : startingBalances) {
-      auto& fund = Prepare("INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?)");
+      auto& fund = Prepare(writer_, "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?)");
       fund.bind(1, out.account.playerId);
       fund.bind(2, code);
       fund.bind(3, balance);
@@ -202,8 +220,9 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
 }
 
 std::optional<Account> SqliteStore::GetAccount(const std::string& playerId) {
-  return Run("account", [&]() -> std::optional<Account> {
+  return Run(Reader(), "account", [&]() -> std::optional<Account> {
     auto& q = Prepare(
+        Reader(),
         "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
         "WHERE player_id=?");
     q.bind(1, playerId);
@@ -213,8 +232,8 @@ std::optional<Account> SqliteStore::GetAccount(const std::string& playerId) {
 }
 
 bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string& name) {
-  return Run("display name", [&] {
-    auto& q = Prepare("UPDATE accounts SET display_name=? WHERE player_id=?");
+  return Run(writer_, "display name", [&] {
+    auto& q = Prepare(writer_, "UPDATE accounts SET display_name=? WHERE player_id=?");
     q.bind(1, name);
     q.bind(2, playerId);
     return q.exec() == 1;
@@ -222,8 +241,8 @@ bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string&
 }
 
 bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& url) {
-  return Run("avatar url", [&] {
-    auto& q = Prepare("UPDATE accounts SET avatar_url=? WHERE player_id=?");
+  return Run(writer_, "avatar url", [&] {
+    auto& q = Prepare(writer_, "UPDATE accounts SET avatar_url=? WHERE player_id=?");
     q.bind(1, url);
     q.bind(2, playerId);
     return q.exec() == 1;
@@ -232,9 +251,10 @@ bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& u
 
 std::map<std::string, DataRecord> SqliteStore::GetPlayerData(const std::string& playerId, bool publicOnly,
                                                              const std::vector<std::string>& keys) {
-  return Run("read data", [&] {
+  return Run(Reader(), "read data", [&] {
     std::map<std::string, DataRecord> out;
-    auto& q = Prepare("SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=?");
+    auto& q =
+        Prepare(Reader(), "SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=?");
     q.bind(1, playerId);
     while (q.executeStep()) {
       DataRecord r{q.getColumn(1).getString(), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt64()};
@@ -252,26 +272,28 @@ void SqliteStore::ApplyGamesWon(const std::string& playerId, const std::string& 
   if (!next) return;
   int64_t previous = 0;
   {
-    auto& q = Prepare("SELECT value FROM player_data WHERE player_id=? AND key=?");
+    auto& q = Prepare(writer_, "SELECT value FROM player_data WHERE player_id=? AND key=?");
     q.bind(1, playerId);
     q.bind(2, kGamesWonKey);
     if (q.executeStep()) previous = ParseCounter(q.getColumn(0).getString()).value_or(0);
   }
-  auto& best = Prepare(
-      "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, 0, ?, ?) "
-      "ON CONFLICT(player_id, name, period) DO UPDATE SET value=excluded.value, "
-      "updated_ms=excluded.updated_ms "
-      "WHERE excluded.value > statistics.value");
+  auto& best =
+      Prepare(writer_,
+              "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, 0, ?, ?) "
+              "ON CONFLICT(player_id, name, period) DO UPDATE SET value=excluded.value, "
+              "updated_ms=excluded.updated_ms "
+              "WHERE excluded.value > statistics.value");
   best.bind(1, playerId);
   best.bind(2, kAllTimeStatistic);
   best.bind(3, *next);
   best.bind(4, nowMs);
   if (*next > 0) best.exec();
   if (*next <= previous) return;
-  auto& weekly = Prepare(
-      "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, ?, ?, ?) "
-      "ON CONFLICT(player_id, name, period) DO UPDATE SET value=statistics.value + excluded.value, "
-      "updated_ms=excluded.updated_ms");
+  auto& weekly =
+      Prepare(writer_,
+              "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, ?, ?, ?) "
+              "ON CONFLICT(player_id, name, period) DO UPDATE SET value=statistics.value + excluded.value, "
+              "updated_ms=excluded.updated_ms");
   weekly.bind(1, playerId);
   weekly.bind(2, kWeeklyStatistic);
   weekly.bind(3, WeekStart(nowMs / 1000));
@@ -282,12 +304,12 @@ void SqliteStore::ApplyGamesWon(const std::string& playerId, const std::string& 
 
 bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
                                    int64_t nowMs) {
-  return Run("write data", [&] {
-    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  return Run(writer_, "write data", [&] {
+    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
     if (!AccountExists(playerId)) return false;
     for (const auto& w : writes) {
       if (!w.value) {
-        auto& del = Prepare("DELETE FROM player_data WHERE player_id=? AND key=?");
+        auto& del = Prepare(writer_, "DELETE FROM player_data WHERE player_id=? AND key=?");
         del.bind(1, playerId);
         del.bind(2, w.key);
         del.exec();
@@ -295,6 +317,7 @@ bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vecto
       }
       if (w.key == kGamesWonKey) ApplyGamesWon(playerId, *w.value, nowMs);
       auto& put = Prepare(
+          writer_,
           "INSERT INTO player_data(player_id, key, value, is_public, updated_ms) VALUES(?, ?, ?, ?, ?) "
           "ON CONFLICT(player_id, key) DO UPDATE SET value=excluded.value, is_public=excluded.is_public, "
           "updated_ms=excluded.updated_ms");
@@ -311,9 +334,9 @@ bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vecto
 }
 
 std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playerId) {
-  return Run("balances", [&] {
+  return Run(Reader(), "balances", [&] {
     std::map<std::string, int64_t> out;
-    auto& q = Prepare("SELECT code, balance FROM currency WHERE player_id=?");
+    auto& q = Prepare(Reader(), "SELECT code, balance FROM currency WHERE player_id=?");
     q.bind(1, playerId);
     while (q.executeStep())
       out[q.getColumn(0).getString()] = q.getColumn(1).getInt64();
@@ -323,12 +346,12 @@ std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playe
 
 CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std::string& code,
                                           int64_t delta) {
-  return Run("currency", [&] {
-    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  return Run(writer_, "currency", [&] {
+    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
     if (!AccountExists(playerId)) return CurrencyChange{CurrencyOutcome::kNoAccount, 0};
     int64_t balance = 0;
     {
-      auto& q = Prepare("SELECT balance FROM currency WHERE player_id=? AND code=?");
+      auto& q = Prepare(writer_, "SELECT balance FROM currency WHERE player_id=? AND code=?");
       q.bind(1, playerId);
       q.bind(2, code);
       if (q.executeStep()) balance = q.getColumn(0).getInt64();
@@ -337,9 +360,9 @@ CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std
     if (__builtin_add_overflow(balance, delta, &next))
       return CurrencyChange{CurrencyOutcome::kOverflow, balance};
     if (next < 0) return CurrencyChange{CurrencyOutcome::kInsufficientFunds, balance};
-    auto& put = Prepare(
-        "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
-        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
+    auto& put = Prepare(writer_,
+                        "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
+                        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
     put.bind(1, playerId);
     put.bind(2, code);
     put.bind(3, next);
@@ -350,11 +373,11 @@ CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std
 }
 
 std::vector<Statistic> SqliteStore::GetStatistics(const std::string& playerId, int64_t nowMs) {
-  return Run("statistics", [&] {
+  return Run(Reader(), "statistics", [&] {
     const int64_t week = WeekStart(nowMs / 1000);
     Statistic allTime{kAllTimeStatistic, 0, 0};
     Statistic weekly{kWeeklyStatistic, 0, week};
-    auto& q = Prepare("SELECT name, period, value FROM statistics WHERE player_id=?");
+    auto& q = Prepare(Reader(), "SELECT name, period, value FROM statistics WHERE player_id=?");
     q.bind(1, playerId);
     while (q.executeStep()) {
       const std::string name = q.getColumn(0).getString();
@@ -368,12 +391,12 @@ std::vector<Statistic> SqliteStore::GetStatistics(const std::string& playerId, i
 
 std::vector<LeaderboardRow> SqliteStore::GetLeaderboard(const std::string& statistic, int start, int count,
                                                         int64_t nowMs) {
-  return Run("leaderboard", [&] {
+  return Run(Reader(), "leaderboard", [&] {
     const int64_t period = statistic == kWeeklyStatistic ? WeekStart(nowMs / 1000) : 0;
-    auto& q = Prepare(
-        "SELECT s.player_id, a.display_name, a.avatar_url, s.value FROM statistics s "
-        "JOIN accounts a ON a.player_id = s.player_id WHERE s.name=? AND s.period=? "
-        "ORDER BY s.value DESC, s.updated_ms ASC, s.player_id ASC LIMIT ? OFFSET ?");
+    auto& q = Prepare(Reader(),
+                      "SELECT s.player_id, a.display_name, a.avatar_url, s.value FROM statistics s "
+                      "JOIN accounts a ON a.player_id = s.player_id WHERE s.name=? AND s.period=? "
+                      "ORDER BY s.value DESC, s.updated_ms ASC, s.player_id ASC LIMIT ? OFFSET ?");
     q.bind(1, statistic);
     q.bind(2, period);
     q.bind(3, count);
@@ -389,10 +412,11 @@ std::vector<LeaderboardRow> SqliteStore::GetLeaderboard(const std::string& stati
 
 FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::string& friendId,
                                      int64_t nowMs) {
-  return Run("add friend", [&] {
-    SQLite::Transaction tx(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  return Run(writer_, "add friend", [&] {
+    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
     if (!AccountExists(playerId) || !AccountExists(friendId)) return FriendOutcome::kNoSuchPlayer;
-    auto& q = Prepare("INSERT OR IGNORE INTO friends(player_id, friend_id, added_ms) VALUES(?, ?, ?)");
+    auto& q =
+        Prepare(writer_, "INSERT OR IGNORE INTO friends(player_id, friend_id, added_ms) VALUES(?, ?, ?)");
     q.bind(1, playerId);
     q.bind(2, friendId);
     q.bind(3, nowMs);
@@ -403,8 +427,9 @@ FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::str
 }
 
 std::vector<Friend> SqliteStore::GetFriends(const std::string& playerId) {
-  return Run("friends", [&] {
+  return Run(Reader(), "friends", [&] {
     auto& q = Prepare(
+        Reader(),
         "SELECT f.friend_id, a.display_name, a.avatar_url FROM friends f "
         "JOIN accounts a ON a.player_id = f.friend_id WHERE f.player_id=? ORDER BY f.added_ms, f.friend_id");
     q.bind(1, playerId);

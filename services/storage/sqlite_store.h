@@ -1,10 +1,12 @@
-// The SQLite implementation of the backend store: one database file in WAL mode, one connection guarded
-// by a mutex, every write one IMMEDIATE transaction committed before the call returns.
+// The SQLite implementation of the backend store: one database file in WAL mode, a writing and a reading
+// connection each guarded by a mutex, every write one IMMEDIATE transaction committed before it returns.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "services/storage/store.h"
@@ -47,17 +49,30 @@ class SqliteStore final : public Store {
   std::vector<Friend> GetFriends(const std::string& playerId) override;
 
  private:
+  struct Connection {
+    std::mutex mutex;
+    std::unique_ptr<SQLite::Database> db;
+    std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements;
+  };
+  // The reading connection; the writer's own for an in-memory database, which cannot be shared.
+  Connection& Reader() { return reader_.db ? reader_ : writer_; }
   template <typename F>
-  auto Run(const char* what, F&& body) -> decltype(body());
-  // A prepared statement from the cache, reset and with its bindings cleared.
-  SQLite::Statement& Prepare(const char* sql);
+  auto Run(Connection& c, const char* what, F&& body) -> decltype(body());
+  // A prepared statement from the connection's cache, reset and with its bindings cleared.
+  static SQLite::Statement& Prepare(Connection& c, const char* sql);
   bool AccountExists(const std::string& playerId);
   void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
 
+  void CheckpointLoop();
+
   const bool fullSync_;
-  std::mutex mutex_;
-  std::unique_ptr<SQLite::Database> db_;
-  std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements_;
+  Connection writer_;
+  Connection reader_;
+  std::unique_ptr<SQLite::Database> checkpointDb_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace ruvo::storage

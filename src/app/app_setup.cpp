@@ -34,7 +34,7 @@ int LoadAssets(const AppOptions& options) {
 
 void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio) {
   if (audio) {
-    audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "audio");
+    audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "sound");
     RegisterGeneratedEffects(*audio);
     SoundManager::setDevice(std::make_shared<PlatformSoundDevice>(audio));
   }

@@ -1,5 +1,6 @@
 // The widgets of the gallery page and its window. Every text a player reads comes from the
 // localisation table, so the page shows the chosen language.
+#include <filesystem>
 #include <string>
 
 #include "app/gallery.h"
@@ -10,6 +11,8 @@
 #include "platform/canvas/layout.h"
 #include "platform/canvas/scroll_view.h"
 #include "platform/engine/object.h"
+#include "cards/game.h"
+#include "ui/art_clip.h"
 #include "ui/style_library.h"
 #include "ui/sprite_library.h"
 #include "ui/ui_animation.h"
@@ -146,9 +149,11 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   auto* arc = AddImage(*spinner, {0.35f, 0.8f, 0.95f, 1}, -1);
   arc->type = canvas::Image::Type::Filled;
   arc->fillAmount = 0.3f;
+  auto* spinHole = AddRect(*spinner, "Hole", {0.5f, 0.5f}, {0, 0}, {76, 76});
+  AddImage(*spinHole, {0.09f, 0.27f, 0.35f, 1}, -1)->raycastTarget = false;
   auto* player = spinner->AddComponent<canvas::ClipPlayer>();
   player->clip = SpinnerClip();
-  player->Play("Spin");
+  if (!galleryStill) player->Play("Spin");
 
   // The animator pulses the dot beside the spinner (scale ping-pong).
   auto* dot = AddRect(*row, "Pulse", {0, 0.5f}, {380, 0}, {70, 70});
@@ -160,6 +165,7 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   animator->scaleTime = 0.8f;
   animator->scaleLoopType = engine::LoopType::PingPong;
   animator->scaleTweenType = engine::Ease::SineInOut;
+  animator->scale = !galleryStill;
   animator->OnEnable();
   return row;
 }
@@ -219,6 +225,12 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   AddLabel(*title, "Heading", "", LKeys::TITLE);
   auto* subtitle = AddRect(page, "Subtitle", {0.5f, 1}, {0, -104}, {1400, 40});
   AddLabel(*subtitle, "Caption", "", LKeys::TIPSELECTLANG);
+  // The skin's keyframe clip of the free coins, played by the same clip player as the code clips.
+  auto* coins = AddRect(page, "CoinsClip", {1, 1}, {-70, -10}, {140, 140});
+  auto* coinPlayer = coins->AddComponent<canvas::ClipPlayer>();
+  coinPlayer->clip = ZelkUiFramework::ArtClip::Load(std::filesystem::path(Game::assetDir) / "anim" / "coins.json");
+  if (galleryStill) coinPlayer->JumpToFirstFrame("FreeChips");
+  else coinPlayer->Play("FreeChips");
 
   auto* buttons = Panel(page, "ButtonsPanel", {60, -160}, {560, 730});
   Column(*buttons, 26);
@@ -294,7 +306,7 @@ void BuildHowToPlayWindow(GameObject& window, GalleryController& controller) {
   spec.name = "CloseButton";
   spec.key = LKeys::CLOSE;
   spec.anchor = {0.5f, 0};
-  spec.position = {0, 40};
+  spec.position = {0, 90};  // the button's pivot is its middle
   spec.size = {360, 100};
   auto* close = AddButton(window, spec);
   auto self = controller.HandleAs<GalleryController>();

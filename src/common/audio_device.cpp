@@ -5,7 +5,7 @@
 namespace ruvo {
 
 AudioDevice::ClipId NullAudioDevice::LoadClip(const std::string& resourcePath) {
-  loads.push_back(resourcePath);
+  if (record) loads.push_back(resourcePath);
   if (std::find(missing.begin(), missing.end(), resourcePath) != missing.end()) return -1;
   names_.push_back(resourcePath);
   return static_cast<ClipId>(names_.size() - 1);
@@ -16,14 +16,14 @@ std::string NullAudioDevice::clipName(ClipId id) const {
 }
 
 void NullAudioDevice::PlayOneShot(ClipId clip, float volumeScale) {
-  played.push_back({clipName(clip), volumeScale, true});
+  if (record) played.push_back({clipName(clip), volumeScale, true});
 }
 
 void NullAudioDevice::Play(Source source, ClipId clip) {
   state(source).clip = clip;
   state(source).playing = clip >= 0;
   ++state(source).starts;
-  if (source == Source::Effects) played.push_back({clipName(clip), state(source).volume, false});
+  if (record && source == Source::Effects) played.push_back({clipName(clip), state(source).volume, false});
 }
 
 }  // namespace ruvo

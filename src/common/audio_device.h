@@ -49,6 +49,8 @@ class NullAudioDevice : public AudioDevice {
   void SetVolume(Source source, float volume) override { state(source).volume = volume; }
   void SetMute(Source source, bool mute) override { state(source).muted = mute; }
 
+  // False: plays nothing and records nothing (long headless runs).
+  bool record = true;
   // Resource paths that have no clip (everything else loads).
   std::vector<std::string> missing;
   // Every LoadClip call, and every clip played on the effects source, in order.

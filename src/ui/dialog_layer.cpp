@@ -73,13 +73,13 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   spec.anchor = {0.5f, 0};
   spec.popIn = false;
   spec.name = "OkButton";
-  spec.position = {0, 40};
+  spec.position = {0, 90};  // button pivots sit at their middle
   auto* ok = AddButton(*panel, spec);
   spec.name = "YesButton";
-  spec.position = {-180, 40};
+  spec.position = {-180, 90};
   auto* yes = AddButton(*panel, spec);
   spec.name = "NoButton";
-  spec.position = {180, 40};
+  spec.position = {180, 90};
   spec.style = "Secondary";
   auto* no = AddButton(*panel, spec);
   auto* cancel = AddRect(*panel, "CancelButton", {1, 1}, {-10, -10}, {90, 90});

@@ -125,7 +125,8 @@ class GalleryScreenshot : public ::testing::Test {
                           "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/ScrollView",
                           "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_r7",
                           "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/DialogButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/WindowButton"})
+                          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/WindowButton",
+                          "GalleryCanvas/SafeArea/MainMenuScreen/CoinsClip/ClipLayer0"})
       ExpectVisible(p);
     // The card art is drawn, not a flat placeholder: many colours.
     ExpectVisible("GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_wild", 8);

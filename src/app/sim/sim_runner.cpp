@@ -9,6 +9,8 @@
 #include "cards/game.h"
 #include "cards/game_consts.h"
 #include "cards/game_manager.h"
+#include "common/audio_device.h"
+#include "common/sound_manager.h"
 #include "platform/engine/engine.h"
 #include "table/game_scene.h"
 #include "table/game_scene_builder.h"
@@ -52,6 +54,9 @@ Summary run(const Options& options, const std::function<void(const GameResult&)>
   PlayerPreference::setIsSFXEnabled(true);
   Game::SetGameMode(Game::PlayModes::Offline);
   GameConsts::PLAYER_BET_AMOUNT = 100;
+  auto silent = std::make_shared<NullAudioDevice>();
+  silent->record = false;
+  SoundManager::setDevice(silent);
   registerGameScene(engine.Scenes());
 
   Summary summary;

@@ -80,13 +80,8 @@ MixerAudio::ClipId MixerAudio::LoadClip(const std::string& path) {
   if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
   bool found = false;
-  if (auto it = registered_.find(path); it != registered_.end()) {
-    found = true;
-    if (open_) {
-      const auto wav = WavImage(it->second);
-      chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
-    }
-  } else if (!AudioRoot().empty() && path.find("..") == std::string::npos) {
+  // A sound file of the skin wins; generated samples stand in for the clips that have none.
+  if (!AudioRoot().empty() && path.find("..") == std::string::npos) {
     for (const char* ext : {".wav", ".ogg"}) {
       const auto file = AudioRoot() / (path + ext);
       std::error_code ec;
@@ -96,6 +91,14 @@ MixerAudio::ClipId MixerAudio::LoadClip(const std::string& path) {
       break;
     }
   }
+  if (!found)
+    if (auto it = registered_.find(path); it != registered_.end()) {
+      found = true;
+      if (open_) {
+        const auto wav = WavImage(it->second);
+        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+      }
+    }
   if (!found) return byPath_[path] = -1;
   chunks_.push_back(chunk);
   return byPath_[path] = ClipId(chunks_.size() - 1);

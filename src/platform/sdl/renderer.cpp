@@ -32,6 +32,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::Render(engine::Engine& engine) {
+  if (skip_) return;
+  ++drawn_;
   Draw(engine);
   if (present_) SDL_RenderPresent(renderer_);
 }

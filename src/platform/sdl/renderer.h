@@ -31,6 +31,9 @@ class SdlRenderer : public engine::Renderer {
   // Draws without presenting (offscreen targets read the pixels afterwards).
   void Draw(engine::Engine& engine);
   void SetPresent(bool present) { present_ = present; }
+  // The frame loop skips redrawing frames in which nothing can have changed on screen.
+  void SetSkipDraw(bool skip) { skip_ = skip; }
+  unsigned long long DrawnFrames() const { return drawn_; }
   engine::Color clearColor{0.05f, 0.09f, 0.12f, 1};
   const RenderStats& Stats() const { return stats_; }
 
@@ -59,6 +62,8 @@ class SdlRenderer : public engine::Renderer {
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
   bool present_ = true;
+  bool skip_ = false;
+  unsigned long long drawn_ = 0;
   float ppp_ = 1, screenH_ = 0;
   std::vector<SDL_Rect> clipStack_;
   std::map<const canvas::Sprite*, std::pair<std::weak_ptr<const canvas::Sprite>, SDL_Texture*>> spriteTextures_;

@@ -87,9 +87,11 @@ void SdlWindow::UpdateScreen() {
   canvas::Screen::SetSize(float(w), float(h), float(pw) / float(w));
 }
 
-void SdlWindow::WaitForEvent(int timeoutMs) {
+bool SdlWindow::WaitForEvent(int timeoutMs) {
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, timeoutMs)) waited_.push_back(e);
+  if (!SDL_WaitEventTimeout(&e, timeoutMs)) return false;
+  waited_.push_back(e);
+  return true;
 }
 
 void SdlWindow::PushPointer(engine::Engine& engine, engine::PointerEvent::Type type, float x, float y, int id,
