@@ -31,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 using load::LoadPlayer;
 
 constexpr int kSeats = 4;
-constexpr auto kMoveInterval = std::chrono::seconds(2);
+
+// Between two moves of one table: 2 s like a real table; shorter with --move-ms to find the ceiling.
+std::chrono::milliseconds kMoveInterval{2'000};
 
 struct Stats {
   std::mutex mutex;
@@ -138,6 +140,8 @@ class Table : public std::enable_shared_from_this<Table> {
       }
       const auto op = static_cast<wire::Op>(frame.code);
       if (op == wire::Op::kCreateRoom || op == wire::Op::kJoinRoom) {
+        const auto me = frame.body.find("me");
+        if (me != frame.body.end() && me->is_number_integer()) actors_[seat] = me->get<int32_t>();
         if (op == wire::Op::kCreateRoom) {
           std::vector<int> waiting;
           {
@@ -220,6 +224,7 @@ class Table : public std::enable_shared_from_this<Table> {
   std::string room_;
   boost::asio::steady_timer timer_;
   std::shared_ptr<LoadPlayer> players_[kSeats];
+  std::atomic<int32_t> actors_[kSeats] = {};
   std::mutex mutex_;
   std::vector<int> waiting_;
   bool created_ = false;  // under mutex_
@@ -254,10 +259,14 @@ int main(int argc, char** argv) {
   app.add_option("--threads", threads, "I/O threads of the load generator")->check(CLI::Range(1, 64));
   app.add_option("--secret-file", secretFile, "the server's ticket secret file");
   app.add_option("--data", dataDir, "the server's data directory (reads its ticket_secret)");
+  int moveMs = 2'000;
+  app.add_option("--move-ms", moveMs, "milliseconds between two moves of a table (2000 plays like people)")
+      ->check(CLI::Range(1, 60'000));
   app.add_option("--app", appId, "app id");
   app.add_option("--version", version, "game version (its own namespace keeps load apart from players)");
   CLI11_PARSE(app, argc, argv);
 
+  kMoveInterval = std::chrono::milliseconds(moveMs);
   const size_t colon = server.rfind(':');
   if (colon == std::string::npos) {
     std::cerr << "ruvo-load: --server must be HOST:PORT\n";
@@ -310,12 +319,13 @@ int main(int argc, char** argv) {
     return static_cast<int32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(t - stats.epoch).count());
   };
-  const auto measuredFrom = start + kMoveInterval;
+  const auto measuredFrom =
+      start + std::max<std::chrono::milliseconds>(kMoveInterval, std::chrono::seconds(2));
   const auto measuredTo = measuredFrom + std::chrono::seconds(seconds);
   stats.fromUs = toUs(measuredFrom);
   stats.toUs = toUs(measuredTo);
   for (auto& t : all) {
-    t->Play(start + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1999)(random)));
+    t->Play(start + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, moveMs - 1)(random)));
   }
   std::this_thread::sleep_until(measuredTo);
   const double measured = std::chrono::duration<double>(measuredTo - measuredFrom).count();
