@@ -4,6 +4,7 @@
 #include "app/sound_device.h"
 #include "cards/game.h"
 #include "common/sound_manager.h"
+#include "platform/canvas/screen.h"
 #include "platform/engine/log.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
@@ -14,13 +15,15 @@
 namespace ruvo::app {
 
 int LoadAssets(const AppOptions& options) {
-  const std::filesystem::path dir = options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
+  const std::filesystem::path dir =
+      options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
   Game::assetDir = dir.string();
   auto& skins = ZelkUiFramework::GameSkinData::Install(dir / "skins", options.skin);
   const auto& data = skins.currentGameData();
   std::vector<std::string> problems;
   ZelkUiFramework::StyleLibrary::Current().Load(dir / "skins" / data.styles, &problems);
-  for (const auto& p : problems) engine::log::Warn("Styles: {}", p);
+  for (const auto& p : problems)
+    engine::log::Warn("Styles: {}", p);
   ZelkUiFramework::SpriteLibrary::Current().LoadDirectory(dir / "art");
   ZelkUiFramework::UILocalization::Init();
   if (!options.language.empty()) {
@@ -33,6 +36,8 @@ int LoadAssets(const AppOptions& options) {
 }
 
 void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio) {
+  // The interface camera is the screen: portrait when it is taller than wide.
+  Game::cameraAspect = [] { return canvas::Screen::Aspect(); };
   if (audio) {
     audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "sound");
     RegisterGeneratedEffects(*audio);
@@ -47,6 +52,8 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
   }
 }
 
-void RegisterScenes(engine::Engine& engine) { engine.Scenes().Register(kGalleryScene, BuildGalleryScene); }
+void RegisterScenes(engine::Engine& engine) {
+  engine.Scenes().Register(kGalleryScene, BuildGalleryScene);
+}
 
 }  // namespace ruvo::app

@@ -1,7 +1,7 @@
 // The Ruvo client. With a display it opens the window; `--headless` runs without one.
-#include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 
@@ -28,13 +28,16 @@ int main(int argc, char** argv) {
   double seconds = 0;
   cli.add_flag("--headless", headless, "Run without a window or audio device, on virtual time, and exit");
   cli.add_flag("--gallery", gallery, "Show the gallery of interface widgets, dialogs and toasts");
-  cli.add_option("--skin", skin, "Skin index to use instead of the build's (" + std::to_string(RUVO_BUILD_SKIN) + ")")
+  cli.add_option("--skin", skin,
+                 "Skin index to use instead of the build's (" + std::to_string(RUVO_BUILD_SKIN) + ")")
       ->check(CLI::Range(0, 64));
   cli.add_option("--language", language, "Interface language: en, fr, de, es, it or pt (remembered)");
   cli.add_option("--size", size, "Window size in points, WIDTHxHEIGHT");
-  cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_flag("--software", software, "Draw with the software renderer");
-  cli.add_flag("--still", ruvo::app::galleryStill, "Gallery without its endless animations (to check idling)");
+  cli.add_flag("--still", ruvo::app::galleryStill,
+               "Gallery without its endless animations (to check idling)");
   CLI11_PARSE(cli, argc, argv);
 
   ruvo::app::AppOptions options;
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
   const auto stats = ruvo::sdl::RunWindowLoop(engine, window);
   engine.Prefs().Save();
   window.Detach(engine);
-  ruvo::engine::log::Info("ruvo: {} frames ({} drawn), {} idle waits", stats.frames, stats.drawn, stats.idleWaits);
+  ruvo::engine::log::Info("ruvo: {} frames ({} drawn), {} idle waits", stats.frames, stats.drawn,
+                          stats.idleWaits);
   return 0;
 }

@@ -36,7 +36,8 @@ void ArtClip::Apply(ruvo::engine::GameObject& target, size_t index, float time) 
   scratch_.clear();
   ruvo::art::SampleSequence(*byIndex_[index], time, scratch_);
   const auto rect = target.GetTransform().Size();
-  const float s = clip_.width > 0 && clip_.height > 0 ? std::min(rect.x / clip_.width, rect.y / clip_.height) : 1;
+  const float s =
+      clip_.width > 0 && clip_.height > 0 ? std::min(rect.x / clip_.width, rect.y / clip_.height) : 1;
   size_t used = 0;
   for (const auto& layer : scratch_) {
     const std::string name = "ClipLayer" + std::to_string(used++);
@@ -56,7 +57,8 @@ void ArtClip::Apply(ruvo::engine::GameObject& target, size_t index, float time) 
                   float(c & 0xFF) / 255 * layer.opacity};
     // Rasterised in 64-pixel steps of the drawn size, so a growing layer does not make a picture per frame.
     const auto px = [](float v) { return std::max(64, int(std::ceil(v * 2 / 64)) * 64); };
-    if (layer.sprite) img->sprite = SpriteLibrary::Current().Get(*layer.sprite, px(layer.width * s), px(layer.height * s));
+    if (layer.sprite)
+      img->sprite = SpriteLibrary::Current().Get(*layer.sprite, px(layer.width * s), px(layer.height * s));
   }
   for (size_t i = used;; ++i) {
     ruvo::engine::GameObject* o = target.FindChild("ClipLayer" + std::to_string(i));

@@ -48,7 +48,8 @@ class SdlRenderer : public engine::Renderer {
                       SDL_Color color);
   void DrawPolygonFan(const std::vector<engine::Vec2>& fan, const engine::Affine2D& m, SDL_Color color,
                       SDL_Texture* tex, const engine::Rect& uvRect);
-  void DrawOutline(const std::vector<engine::Vec2>& outer, float width, const engine::Affine2D& m, SDL_Color color);
+  void DrawOutline(const std::vector<engine::Vec2>& outer, float width, const engine::Affine2D& m,
+                   SDL_Color color);
   SDL_FPoint ToPixels(engine::Vec2 world) const;
   SDL_Texture* SpriteTexture(const canvas::SpritePtr& sprite);
   struct TextTexture {
@@ -66,7 +67,8 @@ class SdlRenderer : public engine::Renderer {
   unsigned long long drawn_ = 0;
   float ppp_ = 1, screenH_ = 0;
   std::vector<SDL_Rect> clipStack_;
-  std::map<const canvas::Sprite*, std::pair<std::weak_ptr<const canvas::Sprite>, SDL_Texture*>> spriteTextures_;
+  std::map<const canvas::Sprite*, std::pair<std::weak_ptr<const canvas::Sprite>, SDL_Texture*>>
+      spriteTextures_;
   std::map<std::tuple<std::string, std::string, bool, bool, int>, TextTexture> textTextures_;
   unsigned long long frame_ = 0;
   RenderStats stats_;

@@ -18,7 +18,8 @@ class Controls : public CanvasFixture {
   }
   void Type(const std::string& text, std::vector<int> keys = {}) {
     engine->GetInput().PushText(text);
-    for (int k : keys) engine->GetInput().PushKey({k, true});
+    for (int k : keys)
+      engine->GetInput().PushKey({k, true});
     harness.Frames(1);
   }
 };

@@ -1,7 +1,8 @@
 // Layout groups, content-size fitting, the canvas scaler and the clip player.
+#include "platform/canvas/layout.h"
+
 #include "canvas_fixture.h"
 #include "platform/canvas/clip_player.h"
-#include "platform/canvas/layout.h"
 
 namespace ruvo::canvas {
 namespace {
@@ -48,9 +49,27 @@ TEST_F(CanvasFixture, AHorizontalGroupShareExtraWidthWhenForcedToExpand) {
   h->childControlWidth = true;
   h->childForceExpandWidth = true;
   h->childControlHeight = false;
-  for (int i = 0; i < 3; ++i) AddRect(*bar, "B" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {100, 80});
+  for (int i = 0; i < 3; ++i)
+    AddRect(*bar, "B" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {100, 80});
   canvasComponent->Refresh();
-  for (const auto& c : bar->Children()) EXPECT_FLOAT_EQ(c->GetTransform().Size().x, 193.33333f);
+  for (const auto& c : bar->Children())
+    EXPECT_FLOAT_EQ(c->GetTransform().Size().x, 193.33333f);
+}
+
+TEST_F(CanvasFixture, AGroupWithTooLittleRoomShrinksItsChildrenTowardsTheirMinimum) {
+  auto* bar = AddRect(*root, "Bar", {0.5f, 0.5f}, {0, 0}, {300, 100});
+  auto* h = bar->AddComponent<HorizontalLayoutGroup>();
+  h->spacing = 20;
+  h->childControlWidth = true;
+  h->childControlHeight = false;
+  auto* a = AddRect(*bar, "A", {0.5f, 0.5f}, {0, 0}, {200, 80});
+  auto* b = AddRect(*bar, "B", {0.5f, 0.5f}, {0, 0}, {200, 80});
+  b->AddComponent<LayoutElement>()->minWidth = 180;
+  canvasComponent->Refresh();
+  const float wa = a->GetTransform().Size().x, wb = b->GetTransform().Size().x;
+  EXPECT_NEAR(wa + wb + 20, 300, 0.01);
+  EXPECT_GE(wb, 180);
+  EXPECT_LT(wa, 200);
 }
 
 TEST_F(CanvasFixture, ATableLaysOutRowsAndAFitterGrowsToHoldThem) {
@@ -61,7 +80,8 @@ TEST_F(CanvasFixture, ATableLaysOutRowsAndAFitterGrowsToHoldThem) {
   t->rowSpacing = 4;
   t->minimumRowHeight = 50;
   grid->AddComponent<ContentSizeFitter>()->fitHeight = true;
-  for (int i = 0; i < 5; ++i) AddRect(*grid, "C" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {1, 1});
+  for (int i = 0; i < 5; ++i)
+    AddRect(*grid, "C" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {1, 1});
   canvasComponent->Refresh();
   EXPECT_EQ(t->RowCount(), 3u);
   EXPECT_FLOAT_EQ(grid->GetTransform().Size().y, 3 * 50 + 2 * 4);
@@ -74,7 +94,9 @@ TEST_F(CanvasFixture, ATableLaysOutRowsAndAFitterGrowsToHoldThem) {
 TEST_F(CanvasFixture, ClipPlayersRunNamedSequencesAndJumpToTheirEnds) {
   auto* o = AddRect(*root, "Clip", {0.5f, 0.5f}, {0, 0}, {10, 10});
   auto clip = std::make_shared<CodeClip>();
-  clip->Add("Grow", 1.0f, false, [](engine::GameObject& g, float t) { g.GetTransform().SetLocalScale({t, t, 1}); });
+  clip->Add("Grow", 1.0f, false, [](engine::GameObject& g, float t) {
+    g.GetTransform().SetLocalScale({t, t, 1});
+  });
   clip->Add("Spin", 0.5f, true, [](engine::GameObject& g, float t) {
     g.GetTransform().SetLocalEulerAngles({0, 0, 360 * t});
   });

@@ -12,8 +12,12 @@ namespace {
 
 using T = engine::PointerEvent::Type;
 
-class Recorder : public engine::Component, public IPointerClickHandler, public IPointerEnterHandler,
-                 public IPointerExitHandler, public IDragHandler, public IBeginDragHandler {
+class Recorder : public engine::Component,
+                 public IPointerClickHandler,
+                 public IPointerEnterHandler,
+                 public IPointerExitHandler,
+                 public IDragHandler,
+                 public IBeginDragHandler {
  public:
   void OnPointerClick(const PointerEventData&) override { ++clicks; }
   void OnPointerEnter(const PointerEventData&) override { ++enters; }
@@ -125,7 +129,8 @@ TEST_F(Routing, ScrollViewsMoveTheirContentWithinBounds) {
   Push(T::Wheel, {500, 250}, 0, {0, -2});  // wheel down: later rows come up
   EXPECT_FLOAT_EQ(content->GetTransform().AnchoredPosition().y, 80);
   Push(T::Down, {500, 250});
-  for (int i = 0; i < 10; ++i) Push(T::Move, {500, 250.f + 50 * (i + 1)});
+  for (int i = 0; i < 10; ++i)
+    Push(T::Move, {500, 250.f + 50 * (i + 1)});
   Push(T::Up, {500, 750});
   EXPECT_FLOAT_EQ(content->GetTransform().AnchoredPosition().y, 300) << "clamped at the end";
   EXPECT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 0);

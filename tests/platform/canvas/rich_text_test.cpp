@@ -18,7 +18,8 @@ TextLayout Lay(const std::string& text, float width = 0, HAlign align = HAlign::
 
 std::string Joined(const TextLine& line) {
   std::string s;
-  for (const auto& r : line.runs) s += r.text;
+  for (const auto& r : line.runs)
+    s += r.text;
   return s;
 }
 
@@ -72,8 +73,10 @@ TEST(RichText, WordsWrapAtSpacesAndOverlongWordsAreSplitAndFlagged) {
   const auto wrapped = Lay("alpha beta gamma delta", 120);
   EXPECT_GT(wrapped.lines.size(), 1u);
   EXPECT_FALSE(wrapped.overflowsWidth);
-  for (const auto& line : wrapped.lines) EXPECT_LE(line.width, 120.01f);
-  for (const auto& line : wrapped.lines) EXPECT_NE(Joined(line).front(), ' ') << "no leading space after a wrap";
+  for (const auto& line : wrapped.lines)
+    EXPECT_LE(line.width, 120.01f);
+  for (const auto& line : wrapped.lines)
+    EXPECT_NE(Joined(line).front(), ' ') << "no leading space after a wrap";
   const auto split = Lay("Donaudampfschifffahrt", 100);
   EXPECT_TRUE(split.overflowsWidth);
   EXPECT_GT(split.lines.size(), 1u);

@@ -1,8 +1,7 @@
 // The renderer on an offscreen software target under SDL's dummy video driver: colours and tints,
 // opacity groups, clipping, radial fill, draw order, and text measured with the real fonts.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -34,9 +33,7 @@ class Render : public ::testing::Test {
     SDL_Quit();
   }
   // Pixel at a point in world space (points, origin bottom-left).
-  SDL_Color At(float x, float y) {
-    return target->Pixel(int(x * 2), int((200 - y) * 2));
-  }
+  SDL_Color At(float x, float y) { return target->Pixel(int(x * 2), int((200 - y) * 2)); }
   engine::GameObject* Box(engine::GameObject& parent, const char* name, engine::Vec2 pos, engine::Vec2 size,
                           engine::Color c) {
     auto* o = canvas::AddRect(parent, name, {0, 0}, pos, size);
@@ -93,8 +90,10 @@ TEST_F(Render, TextIsDrawnInsideItsBoxWithTheRealFonts) {
     for (int x = 0; x < 800; x += 2) {
       if (target->Pixel(x, y).r < 128) continue;
       const float px = x / 2.f, py = 200 - y / 2.f;
-      if (px >= 20 && px <= 380 && py >= 20 && py <= 180) ++lit;
-      else ++outside;
+      if (px >= 20 && px <= 380 && py >= 20 && py <= 180)
+        ++lit;
+      else
+        ++outside;
     }
   EXPECT_GT(lit, 200);
   EXPECT_EQ(outside, 0);

@@ -24,7 +24,8 @@ TEST(OpenUrl, OnlyWebAndMailAddressesWithoutControlCharactersAreOpened) {
       {"https://example.org/\n--version", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsOpenableUrl(c.url), c.ok) << c.url;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsOpenableUrl(c.url), c.ok) << c.url;
 }
 
 TEST(OpenUrl, TheDeviceRefusesWhatIsNotOpenable) {

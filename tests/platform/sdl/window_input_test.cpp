@@ -1,9 +1,8 @@
 // The window's translation of SDL events, under the dummy video driver: pointers in points from the
 // bottom-left, Escape released as the back action, minimise and restore as pause and resume, close as
 // quit.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
