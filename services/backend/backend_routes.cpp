@@ -32,6 +32,18 @@ void MountBackend(services::HttpRouter& router, BackendService& service) {
                      response.set(http::field::cache_control, "no-store");
                      return response;
                    });
+  // Other methods get the documented error body rather than the router's plain 405.
+  for (http::verb method : {http::verb::get, http::verb::put, http::verb::delete_, http::verb::patch}) {
+    router.AddPrefix(
+        method, kApiPrefix, [](const services::HttpRequest& request, const services::HttpContext&) {
+          auto response =
+              services::MakeResponse(request, http::status::method_not_allowed,
+                                     ErrorBody({ErrorCode::kMethodNotAllowed,
+                                                "every backend operation is a POST with a JSON body"}));
+          response.set(http::field::allow, "POST");
+          return response;
+        });
+  }
 }
 
 }  // namespace ruvo::backend

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,25 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   std::string playerId;
   std::string space;
   std::string nickname;
-  // Guarded by RoomCore's mutex.
-  std::shared_ptr<Room> room;
-  int32_t actor = 0;
+  // The room this connection is a member of. Changed by RoomCore with its lock held (and the room's);
+  // read by room operations before they take the room's lock, which then confirm the membership.
+  struct Binding {
+    std::shared_ptr<Room> room;
+    int32_t actor = 0;
+  };
+  Binding Bound() const {
+    std::lock_guard lock(bindMutex_);
+    return binding_;
+  }
+  void Bind(std::shared_ptr<Room> room, int32_t actor) {
+    std::lock_guard lock(bindMutex_);
+    binding_ = {std::move(room), actor};
+  }
+  Binding Unbind() {
+    std::lock_guard lock(bindMutex_);
+    return std::exchange(binding_, {});
+  }
+  // Own strand only.
   std::deque<std::chrono::steady_clock::time_point> creations;
 
  private:
@@ -46,6 +63,8 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   void Handshake(const wire::Frame& frame);
   void Dispatch(wire::Frame& frame);
 
+  mutable std::mutex bindMutex_;
+  Binding binding_;
   std::weak_ptr<RoomCore> core_;
   std::shared_ptr<services::WebSocketConnection> connection_;
   std::shared_ptr<boost::asio::steady_timer> handshakeTimer_;

@@ -94,7 +94,9 @@ RoomSnapshot RoomCore::Snapshot(const Room& room, int32_t localActor) const {
 
 void RoomCore::Create(ClientSession& session, int32_t requestId, CreateRoomOp op) {
   Lock lock(mutex_);
-  if (session.room) return session.Send(ErrorResponseFrame(Op::kCreateRoom, requestId, error::kNotAllowedInState));
+  if (session.Bound().room) {
+    return session.Send(ErrorResponseFrame(Op::kCreateRoom, requestId, error::kNotAllowedInState));
+  }
   CreateLocked(session, requestId, std::move(op), Op::kCreateRoom);
 }
 
@@ -118,6 +120,7 @@ void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoo
   spaces_[room->space][room->name] = room;
   ++roomCount_;
 
+  std::lock_guard roomLock(room->mutex);
   Member& member = room->members[room->nextActor];
   member.actor = room->nextActor++;
   member.playerId = session.playerId;
@@ -133,8 +136,7 @@ void RoomCore::Admit(Room& room, Member& member, ClientSession& session, Op op, 
   member.session = session.shared_from_this();
   if (member.ttlTimer) member.ttlTimer->cancel();
   room.emptyTimer->cancel();
-  session.room = room.shared_from_this();
-  session.actor = member.actor;
+  session.Bind(room.shared_from_this(), member.actor);
   const int32_t previousMaster = room.master;
   if (room.master == 0) room.master = member.actor;
 
@@ -163,8 +165,7 @@ void RoomCore::Rejoin(Room& room, Member& member, ClientSession& session, Op op,
     // The server still holds the player's old connection (its drop has not been noticed yet): the new one
     // takes the seat, the old one is told why and closed without touching the room.
     auto stale = std::move(member.session);
-    stale->room.reset();
-    stale->actor = 0;
+    stale->Unbind();
     spdlog::info("room {}: player {} (actor {}) replaced its connection {} by {}", room.name, member.playerId,
                  member.actor, stale->Id(), session.Id());
     stale->CloseWith(error::kReplaced, "the same player joined from a new connection", 4002);
@@ -177,9 +178,10 @@ void RoomCore::Rejoin(Room& room, Member& member, ClientSession& session, Op op,
 void RoomCore::Join(ClientSession& session, int32_t requestId, const JoinRoomOp& op) {
   Lock lock(mutex_);
   auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kJoinRoom, requestId, code)); };
-  if (session.room) return refuse(error::kNotAllowedInState);
+  if (session.Bound().room) return refuse(error::kNotAllowedInState);
   Room* room = FindRoom(session.space, op.name);
   if (!room) return refuse(error::kRoomNotFound);
+  std::lock_guard roomLock(room->mutex);
   // A member (active on a stale connection, or inactive within its TTL) always gets its own seat back,
   // whether it asked for a rejoin or a plain join; closed and full do not apply to it.
   if (Member* member = room->FindPlayer(session.playerId))
@@ -196,12 +198,19 @@ void RoomCore::Join(ClientSession& session, int32_t requestId, const JoinRoomOp&
 
 void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinRandomOp& op) {
   Lock lock(mutex_);
-  if (session.room)
+  if (session.Bound().room) {
     return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNotAllowedInState));
+  }
+  // Seats only change under the core lock (held); flags and properties change under each room's lock, so
+  // the best room stays locked until its seat is taken. Only this thread, holding the core lock, ever
+  // holds two room locks at once.
   Room* best = nullptr;
+  std::unique_lock<std::mutex> bestLock;
   auto space = spaces_.find(session.space);
   if (space != spaces_.end()) {
     for (auto& [name, room] : space->second) {
+      if (best && room->sequence > best->sequence) continue;
+      std::unique_lock<std::mutex> roomLock(room->mutex);
       const auto& o = room->options;
       if (!o.isOpen || !o.isVisible || room->members.size() >= static_cast<size_t>(o.maxPlayers)) continue;
       if (op.maxPlayers != 0 && o.maxPlayers != op.maxPlayers) continue;
@@ -215,7 +224,10 @@ void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinR
         auto have = o.customProperties.find(wanted.first);
         return have != o.customProperties.end() && have->second == wanted.second;
       });
-      if (matches && (!best || room->sequence < best->sequence)) best = room.get();
+      if (matches) {
+        best = room.get();
+        bestLock = std::move(roomLock);
+      }
     }
   }
   if (!best && op.createIfNone) return CreateLocked(session, requestId, *op.createIfNone, Op::kJoinRandom);
@@ -229,21 +241,18 @@ void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinR
 
 void RoomCore::Leave(ClientSession& session, int32_t requestId, bool becomeInactive) {
   Lock lock(mutex_);
-  if (!session.room)
-    return session.Send(ErrorResponseFrame(Op::kLeaveRoom, requestId, error::kNotAllowedInState));
-  auto room = std::move(session.room);
-  const int32_t actor = session.actor;
-  session.actor = 0;
+  auto [room, actor] = session.Unbind();
+  if (!room) return session.Send(ErrorResponseFrame(Op::kLeaveRoom, requestId, error::kNotAllowedInState));
+  std::lock_guard roomLock(room->mutex);
   session.Send(ErrorResponseFrame(Op::kLeaveRoom, requestId, error::kOk));
   Depart(*room, actor, becomeInactive);
 }
 
 void RoomCore::Disconnected(ClientSession& session) {
   Lock lock(mutex_);
-  if (!session.room) return;
-  auto room = std::move(session.room);
-  const int32_t actor = session.actor;
-  session.actor = 0;
+  auto [room, actor] = session.Unbind();
+  if (!room) return;
+  std::lock_guard roomLock(room->mutex);
   auto member = room->members.find(actor);
   // A replaced connection has already handed its seat on.
   if (member == room->members.end() || member->second.session.get() != &session) return;
@@ -279,7 +288,9 @@ void RoomCore::ArmPlayerTtl(Room& room, Member& member) {
     if (!self) return;
     Lock lock(self->mutex_);
     auto room = weakRoom.lock();
-    if (!room || room->removed) return;
+    if (!room) return;
+    std::lock_guard roomLock(room->mutex);
+    if (room->removed) return;
     auto it = room->members.find(actor);
     if (it == room->members.end() || it->second.Active()) return;
     // Only a timer that really expired (not one re-armed after a rejoin and a new drop) removes the seat.
@@ -314,7 +325,9 @@ void RoomCore::OnRoomEmptied(Room& room) {
     if (!self) return;
     Lock lock(self->mutex_);
     auto room = weakRoom.lock();
-    if (!room || room->removed || room->ActiveCount() != 0) return;
+    if (!room) return;
+    std::lock_guard roomLock(room->mutex);
+    if (room->removed || room->ActiveCount() != 0) return;
     if (room->emptyTimer->expiry() > std::chrono::steady_clock::now()) return;
     self->RemoveRoom(*room);
   });
@@ -326,10 +339,7 @@ void RoomCore::RemoveRoom(Room& room) {
   room.emptyTimer->cancel();
   for (auto& [actor, member] : room.members) {
     if (member.ttlTimer) member.ttlTimer->cancel();
-    if (member.session) {
-      member.session->room.reset();
-      member.session->actor = 0;
-    }
+    if (member.session) member.session->Unbind();
   }
   room.members.clear();
   auto space = spaces_.find(room.space);
@@ -339,13 +349,22 @@ void RoomCore::RemoveRoom(Room& room) {
   if (space->second.empty()) spaces_.erase(space);
 }
 
+RoomCore::Locked RoomCore::LockOwnRoom(ClientSession& session) {
+  auto [room, actor] = session.Bound();
+  if (!room) return {};
+  std::unique_lock<std::mutex> lock(room->mutex);
+  auto member = room->members.find(actor);
+  if (room->removed || member == room->members.end() || member->second.session.get() != &session) return {};
+  return {std::move(room), actor, std::move(lock)};
+}
+
 void RoomCore::SetProperties(ClientSession& session, int32_t requestId, const SetPropertiesOp& op) {
-  Lock lock(mutex_);
   auto reply = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kSetProperties, requestId, code)); };
-  if (!session.room) return reply(error::kNotAllowedInState);
-  Room& room = *session.room;
-  if (op.actor != 0 && op.actor != session.actor) return reply(error::kForbidden);
-  Properties& table = op.actor == 0 ? room.options.customProperties : room.members[session.actor].properties;
+  auto own = LockOwnRoom(session);
+  if (!own.room) return reply(error::kNotAllowedInState);
+  Room& room = *own.room;
+  if (op.actor != 0 && op.actor != own.actor) return reply(error::kForbidden);
+  Properties& table = op.actor == 0 ? room.options.customProperties : room.members[own.actor].properties;
   size_t added = 0;
   for (const auto& [key, value] : op.update) {
     if (value && !table.count(key)) ++added;
@@ -355,14 +374,14 @@ void RoomCore::SetProperties(ClientSession& session, int32_t requestId, const Se
   reply(error::kOk);
   if (changed.empty()) return;
   Broadcast(room, EncodeFrame(EventFrame(Event::kPropertiesChanged,
-                                         PropertiesChangedEvent{op.actor, session.actor, changed})));
+                                         PropertiesChangedEvent{op.actor, own.actor, changed})));
 }
 
 void RoomCore::SetRoomFlags(ClientSession& session, int32_t requestId, const SetRoomFlagsOp& op) {
-  Lock lock(mutex_);
-  if (!session.room)
+  auto own = LockOwnRoom(session);
+  if (!own.room)
     return session.Send(ErrorResponseFrame(Op::kSetRoomFlags, requestId, error::kNotAllowedInState));
-  Room& room = *session.room;
+  Room& room = *own.room;
   auto& o = room.options;
   const bool before[] = {o.isOpen, o.isVisible};
   const int32_t ttlBefore = o.emptyRoomTtlMs;
@@ -371,16 +390,16 @@ void RoomCore::SetRoomFlags(ClientSession& session, int32_t requestId, const Set
   if (op.emptyRoomTtlMs) o.emptyRoomTtlMs = std::min(*op.emptyRoomTtlMs, options_.maxEmptyRoomTtlMs);
   session.Send(ErrorResponseFrame(Op::kSetRoomFlags, requestId, error::kOk));
   if (before[0] == o.isOpen && before[1] == o.isVisible && ttlBefore == o.emptyRoomTtlMs) return;
-  Broadcast(room, EncodeFrame(EventFrame(
-                      Event::kRoomFlagsChanged,
-                      RoomFlagsChangedEvent{o.isOpen, o.isVisible, o.emptyRoomTtlMs, session.actor})));
+  Broadcast(room, EncodeFrame(
+                      EventFrame(Event::kRoomFlagsChanged,
+                                 RoomFlagsChangedEvent{o.isOpen, o.isVisible, o.emptyRoomTtlMs, own.actor})));
 }
 
 void RoomCore::Rpc(ClientSession& session, int32_t requestId, RpcOp op) {
-  Lock lock(mutex_);
-  if (!session.room) return session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kNotAllowedInState));
-  Room& room = *session.room;
-  RpcEvent event{session.actor, std::move(op.method), std::move(op.args), false};
+  auto own = LockOwnRoom(session);
+  if (!own.room) return session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kNotAllowedInState));
+  Room& room = *own.room;
+  RpcEvent event{own.actor, std::move(op.method), std::move(op.args), false};
   if (op.target == RpcTarget::kAllBuffered) {
     size_t bytes = event.method.size() + 16;
     for (const auto& arg : event.args)
@@ -398,18 +417,18 @@ void RoomCore::Rpc(ClientSession& session, int32_t requestId, RpcOp op) {
     if (target != room.members.end() && target->second.session) target->second.session->SendBytes(bytes);
   } else {
     // All and AllBuffered include the sender, which runs its own copy locally at send time.
-    Broadcast(room, bytes, session.actor);
+    Broadcast(room, bytes, own.actor);
   }
   if (requestId != 0) session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kOk));
 }
 
 void RoomCore::SetMaster(ClientSession& session, int32_t requestId, const SetMasterOp& op) {
-  Lock lock(mutex_);
-  if (!session.room) {
+  auto own = LockOwnRoom(session);
+  if (!own.room) {
     return session.Send(
         ResponseFrame(Op::kSetMaster, requestId, error::kNotAllowedInState, SetMasterReply{0}));
   }
-  Room& room = *session.room;
+  Room& room = *own.room;
   auto target = room.members.find(op.newMaster);
   const bool accepted =
       op.expectedMaster == room.master && target != room.members.end() && target->second.Active();
@@ -422,15 +441,15 @@ void RoomCore::SetMaster(ClientSession& session, int32_t requestId, const SetMas
 }
 
 void RoomCore::SetNickname(ClientSession& session, int32_t requestId, const SetNicknameOp& op) {
-  Lock lock(mutex_);
-  session.nickname = op.nickname;
+  session.nickname = op.nickname;  // own strand, like every reader of it
   session.Send(ErrorResponseFrame(Op::kSetNickname, requestId, error::kOk));
-  if (!session.room) return;
-  Member& member = session.room->members[session.actor];
+  auto own = LockOwnRoom(session);
+  if (!own.room) return;
+  Member& member = own.room->members[own.actor];
   if (member.nickname == op.nickname) return;
   member.nickname = op.nickname;
-  Broadcast(*session.room, EncodeFrame(EventFrame(Event::kNicknameChanged,
-                                                  NicknameChangedEvent{session.actor, op.nickname})));
+  Broadcast(*own.room,
+            EncodeFrame(EventFrame(Event::kNicknameChanged, NicknameChangedEvent{own.actor, op.nickname})));
 }
 
 void RoomCore::ListRooms(ClientSession& session, int32_t requestId) {
@@ -439,6 +458,7 @@ void RoomCore::ListRooms(ClientSession& session, int32_t requestId) {
   auto space = spaces_.find(session.space);
   if (space != spaces_.end()) {
     for (const auto& [name, room] : space->second) {
+      std::lock_guard roomLock(room->mutex);
       const auto& o = room->options;
       if (!o.isOpen || !o.isVisible || room->ActiveCount() == 0) continue;
       RoomListing listing{name, static_cast<int32_t>(room->members.size()), o.maxPlayers, {}};
@@ -456,11 +476,12 @@ void RoomCore::Shutdown() {
   Lock lock(mutex_);
   for (auto& [space, rooms] : spaces_) {
     for (auto& [name, room] : rooms) {
+      std::lock_guard roomLock(room->mutex);
       room->removed = true;
       room->emptyTimer->cancel();
       for (auto& [actor, member] : room->members) {
         if (member.ttlTimer) member.ttlTimer->cancel();
-        if (member.session) member.session->room.reset();
+        if (member.session) member.session->Unbind();
       }
       room->members.clear();
     }

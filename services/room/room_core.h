@@ -34,7 +34,10 @@ struct BufferedRpc {
   size_t bytes = 0;
 };
 
+// Lock order: RoomCore's mutex (membership, the namespaces) before a room's own mutex (everything inside
+// the room). Operations inside one room take only its mutex, so rooms do not wait for each other.
 struct Room : std::enable_shared_from_this<Room> {
+  std::mutex mutex;
   std::string space;  // namespace key: app id and game version
   std::string name;
   uint64_t sequence = 0;  // creation order, oldest first for matchmaking
@@ -100,6 +103,13 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   void ArmPlayerTtl(Room& room, Member& member);
   wire::RoomSnapshot Snapshot(const Room& room, int32_t localActor) const;
   // The same bytes to every active member, `except` skipped.
+  // The caller's room with its lock taken, or no room when the caller is not (or no longer) a member.
+  struct Locked {
+    std::shared_ptr<Room> room;
+    int32_t actor = 0;
+    std::unique_lock<std::mutex> lock;
+  };
+  Locked LockOwnRoom(ClientSession& session);
   void Broadcast(const Room& room, const std::string& bytes, int32_t except = 0);
   bool CreationAllowed(ClientSession& session);
   std::string UniqueRoomName(const std::string& space);

@@ -7,8 +7,9 @@
 #include "common/sound_manager.h"
 #include "frontend/mac_title_scene.h"
 #include "frontend/ui_boot_scene.h"
+#include "platform/canvas/screen.h"
 #include "platform/engine/log.h"
-#include "table/game_scene_builder.h"
+#include "table/view/table_view.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
 #include "ui/sprite_library.h"
@@ -41,8 +42,10 @@ int LoadAssets(const AppOptions& options) {
 }
 
 void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio) {
+  // The interface camera is the screen: portrait when it is taller than wide.
+  Game::cameraAspect = [] { return canvas::Screen::Aspect(); };
   if (audio) {
-    audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "audio");
+    audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "sound");
     RegisterGeneratedEffects(*audio);
     SoundManager::setDevice(std::make_shared<PlatformSoundDevice>(audio));
   }
@@ -67,7 +70,7 @@ void RegisterScenes(engine::Engine& engine) {
                         Game::INTROSCENENAME);
       buildMacTitleScene(scene);
     });
-  registerGameScene(scenes);
+  registerTableScenes(scenes);
 }
 
 }  // namespace ruvo::app

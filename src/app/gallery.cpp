@@ -6,10 +6,10 @@
 #include "platform/canvas/screen.h"
 #include "platform/engine/engine.h"
 #include "ui/dialog_box.h"
+#include "ui/style_library.h"
 #include "ui/ui_image.h"
 #include "ui/ui_layout.h"
 #include "ui/ui_localization.h"
-#include "ui/style_library.h"
 
 namespace ruvo::app {
 
@@ -24,6 +24,7 @@ void BuildGalleryScene(engine::Scene& scene) {
   canvas->matchWidthOrHeight = 0.5f;
   auto* scaler = root->AddComponent<ZelkUiFramework::UIRootScaler>();
   scaler->uiCam = [] { return double(canvas::Screen::Aspect()); };
+  scaler->Eighteen_X_Nine = 1280;  // wide screens get a taller reference, so the page keeps its height
   scaler->Init();
 
   auto* backdrop = canvas::AddStretched(*root, "Backdrop");
@@ -70,29 +71,35 @@ void GalleryController::HandleBack() {
   if (DialogBox::showingDialog()) return DialogBox::CloseDialogWithCancelCallback();
   if (DialogBox::showingLoadingScreen()) return;  // the layer cancels it when it may be cancelled
   if (IsAnyWindowOpen()) return HideWindow(UIWindows::HowToPlayWindow);
-  DialogBox::Show(Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION), Game::GetLocTxt(LKeys::YES),
-                  Game::GetLocTxt(LKeys::NO), [this](bool yes, bool) {
+  DialogBox::Show(Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION),
+                  Game::GetLocTxt(LKeys::YES), Game::GetLocTxt(LKeys::NO), [this](bool yes, bool) {
                     if (yes) GetEngine().Quit();
                   });
 }
 
 void GalleryController::ShowOkDialog() {
-  DialogBox::Show(Game::GetLocTxt(LKeys::NONET), Game::GetLocTxt(LKeys::CHECKCONNECTION), Game::GetLocTxt(LKeys::OK),
-                  [this](bool yes, bool cancelled) {
-                    if (cancelled) ++cancels;
-                    else if (yes) ++yesAnswers;
+  DialogBox::Show(Game::GetLocTxt(LKeys::NONET), Game::GetLocTxt(LKeys::CHECKCONNECTION),
+                  Game::GetLocTxt(LKeys::OK), [this](bool yes, bool cancelled) {
+                    if (cancelled)
+                      ++cancels;
+                    else if (yes)
+                      ++yesAnswers;
                   });
 }
 
 void GalleryController::ShowYesNoDialog() {
-  DialogBox::Show(Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION), Game::GetLocTxt(LKeys::YES),
-                  Game::GetLocTxt(LKeys::NO),
-                  [this](bool yes, bool cancelled) {
-                    if (cancelled) ++cancels;
-                    else if (yes) ++yesAnswers;
-                    else ++noAnswers;
-                  },
-                  true);
+  DialogBox::Show(
+      Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION), Game::GetLocTxt(LKeys::YES),
+      Game::GetLocTxt(LKeys::NO),
+      [this](bool yes, bool cancelled) {
+        if (cancelled)
+          ++cancels;
+        else if (yes)
+          ++yesAnswers;
+        else
+          ++noAnswers;
+      },
+      true);
 }
 
 void GalleryController::ShowLoading() {
@@ -104,7 +111,9 @@ void GalleryController::ShowLoading() {
   });
 }
 
-void GalleryController::ShowToast() { DialogBox::ShowToastMessage(Game::GetLocTxt(LKeys::RECEIVEDFREECOINS)); }
+void GalleryController::ShowToast() {
+  DialogBox::ShowToastMessage(Game::GetLocTxt(LKeys::RECEIVEDFREECOINS));
+}
 
 void GalleryController::NextLanguage() {
   const int next = (static_cast<int>(ZelkUiFramework::UILocalization::CurrentLanguage()) + 1) %
@@ -112,6 +121,8 @@ void GalleryController::NextLanguage() {
   ZelkUiFramework::UILocalization::SetLanguage(static_cast<ZelkUiFramework::LanguageCode>(next));
 }
 
-void GalleryController::OpenWindow() { ShowWindow(UIWindows::HowToPlayWindow); }
+void GalleryController::OpenWindow() {
+  ShowWindow(UIWindows::HowToPlayWindow);
+}
 
 }  // namespace ruvo::app

@@ -9,6 +9,9 @@
 namespace ruvo::app {
 
 void BuildGalleryScene(engine::Scene& scene);
+// Leaves out the gallery's endless animations (spinner, pulse), so an untouched window has nothing to
+// redraw: the idle check.
+inline bool galleryStill = false;
 
 class GalleryController : public ZelkUiFramework::UIController {
  public:

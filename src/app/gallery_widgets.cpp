@@ -1,8 +1,10 @@
 // The widgets of the gallery page and its window. Every text a player reads comes from the
 // localisation table, so the page shows the chosen language.
+#include <filesystem>
 #include <string>
 
 #include "app/gallery.h"
+#include "cards/game.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/button.h"
 #include "platform/canvas/clip_player.h"
@@ -10,8 +12,9 @@
 #include "platform/canvas/layout.h"
 #include "platform/canvas/scroll_view.h"
 #include "platform/engine/object.h"
-#include "ui/style_library.h"
+#include "ui/art_clip.h"
 #include "ui/sprite_library.h"
+#include "ui/style_library.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_build.h"
 #include "ui/ui_image.h"
@@ -42,8 +45,8 @@ void Hold(GameObject& o, engine::Subscription s) {
   k->subs.push_back(std::move(s));
 }
 
-GameObject* Panel(GameObject& page, const std::string& name, Vec2 topLeft, Vec2 size) {
-  auto* p = AddRect(page, name, {0, 1}, topLeft, size);
+GameObject* Panel(GameObject& page, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
+  auto* p = AddRect(page, name, anchor, offset, size);
   AddImage(*p, {0.09f, 0.27f, 0.35f, 1}, 32);
   auto* style = p->AddComponent<ZelkUiFramework::UIImage>();
   style->style = StyleLibrary::Current().Image("Panel");
@@ -51,8 +54,8 @@ GameObject* Panel(GameObject& page, const std::string& name, Vec2 topLeft, Vec2 
   return p;
 }
 
-GameObject* Label(GameObject& parent, const std::string& name, Vec2 size, const std::string& textStyle, LKeys key,
-                  canvas::HAlign align = canvas::HAlign::Center) {
+GameObject* Label(GameObject& parent, const std::string& name, Vec2 size, const std::string& textStyle,
+                  LKeys key, canvas::HAlign align = canvas::HAlign::Center) {
   auto* o = AddRect(parent, name, {0.5f, 1}, {0, 0}, size);
   auto* ui = AddLabel(*o, textStyle, "", key);
   ui->label->align = align;
@@ -122,7 +125,9 @@ GameObject* Input(GameObject& parent) {
 
 std::shared_ptr<canvas::CodeClip> SpinnerClip() {
   auto clip = std::make_shared<canvas::CodeClip>();
-  clip->Add("Spin", 1.2f, true, [](GameObject& o, float t) { o.GetTransform().SetLocalEulerAngles({0, 0, -360 * t}); });
+  clip->Add("Spin", 1.2f, true, [](GameObject& o, float t) {
+    o.GetTransform().SetLocalEulerAngles({0, 0, -360 * t});
+  });
   return clip;
 }
 
@@ -146,9 +151,11 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   auto* arc = AddImage(*spinner, {0.35f, 0.8f, 0.95f, 1}, -1);
   arc->type = canvas::Image::Type::Filled;
   arc->fillAmount = 0.3f;
+  auto* spinHole = AddRect(*spinner, "Hole", {0.5f, 0.5f}, {0, 0}, {76, 76});
+  AddImage(*spinHole, {0.09f, 0.27f, 0.35f, 1}, -1)->raycastTarget = false;
   auto* player = spinner->AddComponent<canvas::ClipPlayer>();
   player->clip = SpinnerClip();
-  player->Play("Spin");
+  if (!galleryStill) player->Play("Spin");
 
   // The animator pulses the dot beside the spinner (scale ping-pong).
   auto* dot = AddRect(*row, "Pulse", {0, 0.5f}, {380, 0}, {70, 70});
@@ -160,6 +167,7 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   animator->scaleTime = 0.8f;
   animator->scaleLoopType = engine::LoopType::PingPong;
   animator->scaleTweenType = engine::Ease::SineInOut;
+  animator->scale = !galleryStill;
   animator->OnEnable();
   return row;
 }
@@ -177,18 +185,19 @@ void Leaderboard(GameObject& panel) {
   v->childControlHeight = false;
   content->AddComponent<canvas::ContentSizeFitter>()->fitHeight = true;
   scroll->content = content->GetHandle();
-  static const char* names[] = {"Mira", "Tomas", "Ines", "Kofi", "Lena", "Arjun", "Noor", "Pavel",
+  static const char* names[] = {"Mira",  "Tomas", "Ines", "Kofi",  "Lena",  "Arjun", "Noor", "Pavel",
                                 "Sofia", "Diego", "Yuki", "Amara", "Jonas", "Lucia", "Omar"};
   for (int i = 0; i < 15; ++i) {
     auto* row = AddRect(*content, "Row" + std::to_string(i + 1), {0.5f, 1}, {0, 0}, {480, 56});
-    AddImage(*row, i % 2 ? engine::Color{1, 1, 1, 0.06f} : engine::Color{1, 1, 1, 0.12f}, 10)->raycastTarget = false;
+    AddImage(*row, i % 2 ? engine::Color{1, 1, 1, 0.06f} : engine::Color{1, 1, 1, 0.12f}, 10)->raycastTarget =
+        false;
     auto* name = AddStretched(*row, "Name");
     auto* t = canvas::AddText(*name, "<b>" + std::to_string(i + 1) + ".</b>  " + names[i], 28, {1, 1, 1, 1},
                               canvas::HAlign::Left);
     t->margin = {16, 0, 16, 0};
     auto* score = AddStretched(*row, "Score");
-    auto* s = canvas::AddText(*score, "<#FFC93C>" + std::to_string(2900 - i * 137) + "</color>", 28, {1, 1, 1, 1},
-                              canvas::HAlign::Right);
+    auto* s = canvas::AddText(*score, "<#FFC93C>" + std::to_string(2900 - i * 137) + "</color>", 28,
+                              {1, 1, 1, 1}, canvas::HAlign::Right);
     s->margin = {16, 0, 16, 0};
   }
 }
@@ -201,7 +210,7 @@ void CardTable(GameObject& panel) {
   grid->rowSpacing = 14;
   grid->minimumRowHeight = 130;
   grid->padding = {5, 5, 0, 0};
-  static const char* cards[] = {"card_r7", "card_g0", "card_bskip", "card_yreverse",
+  static const char* cards[] = {"card_r7",     "card_g0",   "card_bskip", "card_yreverse",
                                 "card_rplus2", "card_wild", "card_wild4", "card_back"};
   for (const char* c : cards) {
     auto* o = AddRect(*table, c, {0.5f, 0.5f}, {0, 0}, {110, 130});
@@ -219,8 +228,17 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   AddLabel(*title, "Heading", "", LKeys::TITLE);
   auto* subtitle = AddRect(page, "Subtitle", {0.5f, 1}, {0, -104}, {1400, 40});
   AddLabel(*subtitle, "Caption", "", LKeys::TIPSELECTLANG);
+  // The skin's keyframe clip of the free coins, played by the same clip player as the code clips.
+  auto* coins = AddRect(page, "CoinsClip", {1, 1}, {-70, -10}, {140, 140});
+  auto* coinPlayer = coins->AddComponent<canvas::ClipPlayer>();
+  coinPlayer->clip =
+      ZelkUiFramework::ArtClip::Load(std::filesystem::path(Game::assetDir) / "anim" / "coins.json");
+  if (galleryStill)
+    coinPlayer->JumpToFirstFrame("FreeChips");
+  else
+    coinPlayer->Play("FreeChips");
 
-  auto* buttons = Panel(page, "ButtonsPanel", {60, -160}, {560, 730});
+  auto* buttons = Panel(page, "ButtonsPanel", {0, 1}, {60, -160}, {560, 730});
   Column(*buttons, 26);
   Label(*buttons, "Header", {500, 60}, "Body", LKeys::CHOOSE);
   MakeButton(*buttons, "OkButton", LKeys::OK, "Primary");
@@ -233,27 +251,30 @@ void BuildWidgetPage(GameObject& page, GalleryController& controller) {
   AddImage(*coin, {1, 0.8f, 0.2f, 1}, -1)->raycastTarget = false;
   coin->AddComponent<ZelkUiFramework::ObjectTag>(Game::TAG_NONBUTTONCHILDTAG);
 
-  auto* controls = Panel(page, "ControlsPanel", {680, -160}, {560, 730});
+  auto* controls = Panel(page, "ControlsPanel", {0.5f, 1}, {0, -160}, {560, 730});
   Column(*controls, 22);
   Label(*controls, "Header", {500, 60}, "Body", LKeys::SETTINGS);
   ToggleRow(*controls, "MusicToggle", LKeys::MUSIC, true);
   ToggleRow(*controls, "SfxToggle", LKeys::SFX, false);
   Input(*controls);
   auto* rich = AddRect(*controls, "RichText", {0.5f, 1}, {0, 0}, {500, 150});
-  auto* richText = canvas::AddText(*rich,
-                                   "<size=44><#FFC93C>Ruvo</color></size> <b>+2</b> <color=#7FD1FF>wild</color>\n"
-                                   "<size=24>small</size> normal <size=34>large</size>\n<align=right>right</align>",
-                                   30, {0.9f, 0.94f, 0.97f, 1}, canvas::HAlign::Left);
+  auto* richText =
+      canvas::AddText(*rich,
+                      "<size=44><#FFC93C>Ruvo</color></size> <b>+2</b> <color=#7FD1FF>wild</color>\n"
+                      "<size=24>small</size> normal <size=34>large</size>\n<align=right>right</align>",
+                      30, {0.9f, 0.94f, 0.97f, 1}, canvas::HAlign::Left);
   richText->raycastTarget = false;
   TimerRow(*controls, controller);
 
-  auto* list = Panel(page, "ListPanel", {1300, -160}, {560, 730});
+  auto* list = Panel(page, "ListPanel", {1, 1}, {-60, -160}, {560, 730});
   auto* header = AddRect(*list, "Header", {0.5f, 1}, {0, -24}, {500, 60});
   AddLabel(*header, "Body", "", LKeys::LEADERBOARD);
   Leaderboard(*list);
   CardTable(*list);
 
-  auto* bar = AddRect(page, "ActionBar", {0.5f, 0}, {0, 36}, {1800, 110});
+  auto* bar = AddRect(page, "ActionBar", {0.5f, 0}, {0, 36}, {0, 110});
+  bar->GetTransform().SetAnchors({0, 0}, {1, 0});  // as wide as the page, less 60 on each side
+  bar->GetTransform().SetSizeDelta({-120, 110});
   auto* h = bar->AddComponent<canvas::HorizontalLayoutGroup>();
   h->spacing = 20;
   h->childControlWidth = true;
@@ -294,7 +315,7 @@ void BuildHowToPlayWindow(GameObject& window, GalleryController& controller) {
   spec.name = "CloseButton";
   spec.key = LKeys::CLOSE;
   spec.anchor = {0.5f, 0};
-  spec.position = {0, 40};
+  spec.position = {0, 90};  // the button's pivot is its middle
   spec.size = {360, 100};
   auto* close = AddButton(window, spec);
   auto self = controller.HandleAs<GalleryController>();

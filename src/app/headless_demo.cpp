@@ -40,7 +40,7 @@ int RunHeadlessDemo(const AppOptions& options, double seconds) {
   harness.Advance(1.0);
   if (DialogBox::showingLoadingScreen() || controller->cancels != 2) ++failures;
   controller->ShowToast();
-  const double rest = seconds > 4.4 ? seconds - 4.4 : 0.1;
+  const double rest = seconds > 3.8 ? seconds - 3.8 : 0.1;
   harness.Advance(rest);
   std::printf("ruvo (headless): skin %d, %llu frames, %zu components, %.1f s of virtual time; %s\n", skin,
               engine.Time().frameCount, engine.ComponentCount(), engine.Time().time,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_setup.h"
+#include "app/gallery.h"
 #include "app/headless_demo.h"
 #include "platform/canvas/event_system.h"
 #include "platform/engine/engine.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--software", software, "Draw with the software renderer");
+  cli.add_flag("--still", ruvo::app::galleryStill,
+               "Gallery without its endless animations (to check idling)");
   CLI11_PARSE(cli, argc, argv);
 
   ruvo::app::AppOptions options;
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
   const auto stats = ruvo::sdl::RunWindowLoop(engine, window);
   engine.Prefs().Save();
   window.Detach(engine);
-  ruvo::engine::log::Info("ruvo: {} frames, {} idle waits", stats.frames, stats.idleWaits);
+  ruvo::engine::log::Info("ruvo: {} frames ({} drawn), {} idle waits", stats.frames, stats.drawn,
+                          stats.idleWaits);
   return 0;
 }

@@ -40,7 +40,9 @@ void SetActive(const ruvo::engine::Handle<C>& c, bool active) {
 
 }  // namespace
 
-bool Dialog::DesktopSkin() { return ruvo::Game::currentSkinIndex() == 10; }
+bool Dialog::DesktopSkin() {
+  return ruvo::Game::currentSkinIndex() == 10;
+}
 
 void Dialog::Awake() {
   auto self = HandleAs<Dialog>();
@@ -50,7 +52,8 @@ void Dialog::Awake() {
 }
 
 void Dialog::FadeGroup(ruvo::canvas::CanvasGroup* group, float from, float to, Ease ease,
-                       ruvo::engine::TweenHandle& slot, std::function<void()> onStart, std::function<void()> onEnd) {
+                       ruvo::engine::TweenHandle& slot, std::function<void()> onStart,
+                       std::function<void()> onEnd) {
   slot.Kill();
   if (!group) {
     if (onStart) onStart();
@@ -93,21 +96,24 @@ void Dialog::PrepareDialog(const std::string& titleText, const std::string& body
 
 void Dialog::FadeDialogIn() {
   auto self = HandleAs<Dialog>();
-  FadeGroup(dialogScreenCanvasGroup.Get(), 0, 1, Ease::CircOut, dialogFade_, [self] {
-    if (!self) return;
-    SetActive(self->dialogPanel, true);
-    auto* rect = self->dialogPanelAnimatorRect.Get();
-    if (DesktopSkin()) {
-      if (rect) rect->GetTransform().SetAnchoredPosition({0, 0});
-    } else if (auto* anim = self->dialogPanelAnimator.Get()) {
-      if (rect) rect->GetTransform().SetAnchoredPosition({0, 1000});
-      anim->Play("DialogPanelAnimation");
-    }
-  }, nullptr);
+  FadeGroup(
+      dialogScreenCanvasGroup.Get(), 0, 1, Ease::CircOut, dialogFade_,
+      [self] {
+        if (!self) return;
+        SetActive(self->dialogPanel, true);
+        auto* rect = self->dialogPanelAnimatorRect.Get();
+        if (DesktopSkin()) {
+          if (rect) rect->GetTransform().SetAnchoredPosition({0, 0});
+        } else if (auto* anim = self->dialogPanelAnimator.Get()) {
+          if (rect) rect->GetTransform().SetAnchoredPosition({0, 1000});
+          anim->Play("DialogPanelAnimation");
+        }
+      },
+      nullptr);
 }
 
-void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& ok, bool autoClose,
-                  bool keep) {
+void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& ok,
+                  bool autoClose, bool keep) {
   PrepareDialog(titleText, bodyText, keep);
   skipCallbackDelay = false;
   if (auto* t = okButtonText.Get()) t->SetText(ok);
@@ -203,8 +209,8 @@ void Dialog::CloseSilently() {
   });
 }
 
-void Dialog::ShowLoadingScreen(const std::string& status, bool canCancel, std::function<void()> cancelCallback,
-                               bool hideLoadingWheel) {
+void Dialog::ShowLoadingScreen(const std::string& status, bool canCancel,
+                               std::function<void()> cancelCallback, bool hideLoadingWheel) {
   if (_showingLoading) {
     if (auto* t = loadingText.Get()) t->SetText(status);
     return;
@@ -217,11 +223,14 @@ void Dialog::ShowLoadingScreen(const std::string& status, bool canCancel, std::f
   SetActive(cancelLoadingButton, false);
   if (auto* t = loadingText.Get()) t->SetText(status);
   auto self = HandleAs<Dialog>();
-  FadeGroup(loadingScreenCanvasGroup.Get(), 0, 1, Ease::CircOut, loadingFade_, [self] {
-    if (!self) return;
-    SetActive(self->loadingScreen, true);
-    if (auto* w = self->loadingWheelAnimator.Get()) w->Play("LoadingWheel");
-  }, nullptr);
+  FadeGroup(
+      loadingScreenCanvasGroup.Get(), 0, 1, Ease::CircOut, loadingFade_,
+      [self] {
+        if (!self) return;
+        SetActive(self->loadingScreen, true);
+        if (auto* w = self->loadingWheelAnimator.Get()) w->Play("LoadingWheel");
+      },
+      nullptr);
 }
 
 void Dialog::HideLoadingScreen() {
@@ -242,20 +251,26 @@ void Dialog::CancelLoadingScreen() {
   if (cb) InvokeDelayed(std::move(cb), TWEENSPEED);
 }
 
-bool Dialog::ToastShowing() const { return toastScreen && toastScreen->ActiveSelf(); }
+bool Dialog::ToastShowing() const {
+  return toastScreen && toastScreen->ActiveSelf();
+}
 
 void Dialog::ShowToastMessage(const std::string& message, float showDuration) {
   ZelkUiFramework::UIHooks::PlaySlide();
   if (auto* t = toastText.Get()) t->SetText(ruvo::FormatToastMessage(message));
   auto self = HandleAs<Dialog>();
-  FadeGroup(toastScreenCanvasGroup.Get(), 0, 1, Ease::CircOut, toastFade_, [self] {
-    if (self) SetActive(self->toastScreen, true);
-  }, nullptr);
+  FadeGroup(
+      toastScreenCanvasGroup.Get(), 0, 1, Ease::CircOut, toastFade_,
+      [self] {
+        if (self) SetActive(self->toastScreen, true);
+      },
+      nullptr);
   CancelInvoke("HideToast");
   Invoke("HideToast", showDuration, [self] {
     if (!self) return;
-    self->FadeGroup(self->toastScreenCanvasGroup.Get(), 1, 0, Ease::CircIn, self->toastFade_, nullptr, [self] {
-      if (self) SetActive(self->toastScreen, false);
-    });
+    self->FadeGroup(self->toastScreenCanvasGroup.Get(), 1, 0, Ease::CircIn, self->toastFade_, nullptr,
+                    [self] {
+                      if (self) SetActive(self->toastScreen, false);
+                    });
   });
 }

@@ -36,7 +36,8 @@ class Dialog : public ruvo::engine::Component {
   ruvo::engine::Handle<ruvo::canvas::ClipPlayer> loadingWheelAnimator;
   ruvo::engine::Handle<ruvo::engine::GameObject> loadingWheel;
   ruvo::engine::Handle<ZelkUiFramework::UIButton> cancelLoadingButton;
-  bool _showingDialog = false, skipCallbackDelay = false, _showingLoading = false, canCancelLoadingScreen = false;
+  bool _showingDialog = false, skipCallbackDelay = false, _showingLoading = false,
+       canCancelLoadingScreen = false;
   std::function<void()> cancelLoadingScreenCallback;
   ruvo::engine::Handle<ruvo::engine::GameObject> dialogPanelAnimatorRect;
   bool _keepDialog = false;
@@ -48,8 +49,8 @@ class Dialog : public ruvo::engine::Component {
   // The caller (DialogBox) has stored the callback; this shows the panel.
   void Show(const std::string& titleText, const std::string& bodyText, const std::string& ok, bool autoClose,
             bool keepDialog);
-  void Show(const std::string& titleText, const std::string& bodyText, const std::string& yes, const std::string& no,
-            bool showCancelButton, bool skipDelay, bool keepDialog);
+  void Show(const std::string& titleText, const std::string& bodyText, const std::string& yes,
+            const std::string& no, bool showCancelButton, bool skipDelay, bool keepDialog);
   void OnOkButton();
   void OnYesButton() { OnOkButton(); }
   void OnNoButton();

@@ -9,8 +9,11 @@ void DialogBox::Awake() {
   if (!mInst) mInst = HandleAs<DialogBox>();
   auto& o = GetGameObject();
   // The layer draws above every scene's interface.
-  if (!o.Parent() && !o.GetComponent<ruvo::canvas::Canvas>()) o.AddComponent<ruvo::canvas::Canvas>()->sortOrder = 1000;
-  ruvo::Toasts::sink = [](const std::string& message, float duration) { ShowToastMessage(message, duration); };
+  if (!o.Parent() && !o.GetComponent<ruvo::canvas::Canvas>())
+    o.AddComponent<ruvo::canvas::Canvas>()->sortOrder = 1000;
+  ruvo::Toasts::sink = [](const std::string& message, float duration) {
+    ShowToastMessage(message, duration);
+  };
 }
 
 void DialogBox::OnDestroy() {
@@ -31,7 +34,9 @@ Dialog* DialogBox::messageBox() {
   return mBox.Get();
 }
 
-Dialog* DialogBox::Box() { return mInst ? mInst->messageBox() : nullptr; }
+Dialog* DialogBox::Box() {
+  return mInst ? mInst->messageBox() : nullptr;
+}
 
 void DialogBox::Show(const std::string& title, const std::string& body, const std::string& ok,
                      Dialog::Callback callback, bool autoClose, bool keepDialog) {
@@ -55,8 +60,8 @@ void DialogBox::Show(const std::string& title, const std::string& body, const st
 }
 
 void DialogBox::Show(const std::string& title, const std::string& body, const std::string& yes,
-                     const std::string& no, Dialog::Callback callback, bool showCancelButton, bool skipCallbackDelay,
-                     bool keepDialog) {
+                     const std::string& no, Dialog::Callback callback, bool showCancelButton,
+                     bool skipCallbackDelay, bool keepDialog) {
   Dialog* box = Box();
   if (!box) return;
   if (box->showingLoadingScreen()) box->HideLoadingScreen();
@@ -67,9 +72,10 @@ void DialogBox::Show(const std::string& title, const std::string& body, const st
   box->Show(title, body, yes, no, showCancelButton, skipCallbackDelay, keepDialog);
 }
 
-void DialogBox::ShowLoadingScreen(const std::string& status, bool canCancel, std::function<void()> cancelCallback,
-                                  bool hideLoadingWheel) {
-  if (Dialog* box = Box()) box->ShowLoadingScreen(status, canCancel, std::move(cancelCallback), hideLoadingWheel);
+void DialogBox::ShowLoadingScreen(const std::string& status, bool canCancel,
+                                  std::function<void()> cancelCallback, bool hideLoadingWheel) {
+  if (Dialog* box = Box())
+    box->ShowLoadingScreen(status, canCancel, std::move(cancelCallback), hideLoadingWheel);
 }
 
 void DialogBox::HideLoadingScreen() {

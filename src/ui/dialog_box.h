@@ -19,13 +19,14 @@ class DialogBox : public ruvo::engine::Component {
   // The layer, built on first use.
   Dialog* messageBox();
 
-  static void Show(const std::string& title, const std::string& body, const std::string& ok, Dialog::Callback callback,
-                   bool autoClose = false, bool keepDialog = false);
-  static void Show(const std::string& title, const std::string& body, const std::string& yes, const std::string& no,
-                   Dialog::Callback callback, bool showCancelButton = false, bool skipCallbackDelay = false,
-                   bool keepDialog = false);
+  static void Show(const std::string& title, const std::string& body, const std::string& ok,
+                   Dialog::Callback callback, bool autoClose = false, bool keepDialog = false);
+  static void Show(const std::string& title, const std::string& body, const std::string& yes,
+                   const std::string& no, Dialog::Callback callback, bool showCancelButton = false,
+                   bool skipCallbackDelay = false, bool keepDialog = false);
   static void ShowLoadingScreen(const std::string& status, bool canCancel = false,
-                                std::function<void()> cancelCallback = nullptr, bool hideLoadingWheel = false);
+                                std::function<void()> cancelCallback = nullptr,
+                                bool hideLoadingWheel = false);
   static void HideLoadingScreen();
   static void ShowToastMessage(const std::string& message, float showDuration = 2);
   static void CloseDialogWithCancelCallback();

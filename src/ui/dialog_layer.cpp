@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/canvas/build.h"
-#include "platform/canvas/canvas.h"
 #include "platform/canvas/button.h"
+#include "platform/canvas/canvas.h"
 #include "platform/canvas/clip_player.h"
 #include "ui/dialog.h"
 #include "ui/ui_build.h"
@@ -37,7 +37,8 @@ std::shared_ptr<canvas::CodeClip> WheelClip() {
   auto clip = std::make_shared<canvas::CodeClip>();
   clip->Add("LoadingWheel", 1.0f, true, [](engine::GameObject& o, float t) {
     o.GetTransform().SetLocalEulerAngles({0, 0, -360 * t});
-    if (auto* img = o.GetComponent<canvas::Image>()) img->SetFillAmount(0.2f + 0.6f * std::fabs(std::sin(t * 3.14159f)));
+    if (auto* img = o.GetComponent<canvas::Image>())
+      img->SetFillAmount(0.2f + 0.6f * std::fabs(std::sin(t * 3.14159f)));
   });
   return clip;
 }
@@ -73,13 +74,13 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   spec.anchor = {0.5f, 0};
   spec.popIn = false;
   spec.name = "OkButton";
-  spec.position = {0, 40};
+  spec.position = {0, 90};  // button pivots sit at their middle
   auto* ok = AddButton(*panel, spec);
   spec.name = "YesButton";
-  spec.position = {-180, 40};
+  spec.position = {-180, 90};
   auto* yes = AddButton(*panel, spec);
   spec.name = "NoButton";
-  spec.position = {180, 40};
+  spec.position = {180, 90};
   spec.style = "Secondary";
   auto* no = AddButton(*panel, spec);
   auto* cancel = AddRect(*panel, "CancelButton", {1, 1}, {-10, -10}, {90, 90});

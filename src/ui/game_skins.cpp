@@ -25,7 +25,26 @@ std::unique_ptr<GameSkins>& CurrentSet() {
 
 }  // namespace
 
-#define RUVO_GAMEDATA_FIELDS(X) X(skinIndex) X(gameVersion) X(localNotificationReward) X(gameMode) X(useLogs) X(useGameSkinCleaner) X(backendTitleID) X(roomServiceAppID) X(chatServiceAppID) X(voiceServer) X(voiceDomain) X(voiceTokenIssuer) X(voiceTokenKey) X(androidPrimaryAdAppID) X(androidBannerID) X(androidInterstitialID) X(androidExitInterstitialID) X(androidRewardID) X(androidNativeAdID) X(iosPrimaryAdAppID) X(iosBannerID) X(iosInterstitialID) X(iosRewardID) X(iosNativeAdID) X(secondaryAdAppIDAndroid) X(secondaryAdAppIDiOS) X(rewardAdCoins) X(useTestAds) X(backgroundMusicClip) X(guestAvatars) X(onlineFakePlayerAvatars) X(aiPlayerProfiles) X(onlineAIPlayerProfiles) X(chatPresets) X(privacyPolicyURL) X(facebookPageURL) X(androidDeveloperID) X(baseGoogleLink) X(iosAPPID) X(macAPPID) X(uwpAPPID) X(gameTitle) X(gameTitleAndroid) X(publisherNameAndroid) X(bundleIdentifierAndroid) X(bundleVersionAndroid) X(bundleCodeAndroid) X(gameTitleIOS) X(publisherNameIOS) X(bundleIdentifierIOS) X(bundleVersionIOS) X(bundleCodeIOS) X(gameTitleMac) X(publisherNameMac) X(bundleIdentifierMac) X(bundleVersionMac) X(bundleCodeMac) X(gameTitleUWP) X(appIconOneK) X(appIcon) X(icons) X(androidAdaptiveIconBG) X(androidAdaptiveIconForground) X(styles)
+#define RUVO_GAMEDATA_FIELDS(X)                                                                              \
+  X(skinIndex)                                                                                               \
+  X(gameVersion) X(localNotificationReward) X(gameMode) X(useLogs) X(useGameSkinCleaner) X(backendTitleID)   \
+      X(roomServiceAppID) X(chatServiceAppID) X(voiceServer) X(voiceDomain) X(voiceTokenIssuer)              \
+          X(voiceTokenKey) X(androidPrimaryAdAppID) X(androidBannerID) X(androidInterstitialID) X(           \
+              androidExitInterstitialID) X(androidRewardID) X(androidNativeAdID) X(iosPrimaryAdAppID)        \
+              X(iosBannerID) X(iosInterstitialID) X(iosRewardID) X(iosNativeAdID) X(secondaryAdAppIDAndroid) \
+                  X(secondaryAdAppIDiOS) X(rewardAdCoins) X(useTestAds) X(backgroundMusicClip)               \
+                      X(guestAvatars) X(onlineFakePlayerAvatars) X(aiPlayerProfiles)                         \
+                          X(onlineAIPlayerProfiles) X(chatPresets) X(privacyPolicyURL) X(facebookPageURL)    \
+                              X(androidDeveloperID) X(baseGoogleLink) X(iosAPPID) X(macAPPID) X(uwpAPPID)    \
+                                  X(gameTitle) X(gameTitleAndroid) X(publisherNameAndroid)                   \
+                                      X(bundleIdentifierAndroid) X(bundleVersionAndroid)                     \
+                                          X(bundleCodeAndroid) X(gameTitleIOS) X(publisherNameIOS)           \
+                                              X(bundleIdentifierIOS) X(bundleVersionIOS) X(bundleCodeIOS)    \
+                                                  X(gameTitleMac) X(publisherNameMac) X(bundleIdentifierMac) \
+                                                      X(bundleVersionMac) X(bundleCodeMac) X(gameTitleUWP)   \
+                                                          X(appIconOneK) X(appIcon) X(icons)                 \
+                                                              X(androidAdaptiveIconBG)                       \
+                                                                  X(androidAdaptiveIconForground) X(styles)
 
 void to_json(ruvo::engine::Json& j, const GameData& d) {
 #define RUVO_TO(name) j[#name] = d.name;
@@ -40,7 +59,9 @@ void from_json(const ruvo::engine::Json& j, GameData& d) {
 #undef RUVO_FROM
 }
 
-int GameSkins::currentSkinIndex() const { return ruvo::Game::useGameSkinCleaner ? 0 : _skinIndex; }
+int GameSkins::currentSkinIndex() const {
+  return ruvo::Game::useGameSkinCleaner ? 0 : _skinIndex;
+}
 
 const GameData& GameSkins::currentGameData() const {
   static const GameData empty;
@@ -65,7 +86,8 @@ GameSkins GameSkins::Load(const std::filesystem::path& dir, std::vector<std::str
     complain("gameskins.json is not a JSON object");
     return set;
   }
-  if (auto it = root->find("skinIndex"); it != root->end() && it->is_number_integer()) set._skinIndex = it->get<int>();
+  if (auto it = root->find("skinIndex"); it != root->end() && it->is_number_integer())
+    set._skinIndex = it->get<int>();
   auto files = root->find("skins");
   if (files == root->end() || !files->is_array()) {
     complain("gameskins.json has no skins list");
@@ -93,10 +115,12 @@ GameSkins GameSkins::Load(const std::filesystem::path& dir, std::vector<std::str
 GameSkins& GameSkinData::gameSkin() {
   auto& set = CurrentSet();
   if (!set) {
-    const std::string dir = ruvo::Game::assetDir.empty() ? std::string(RUVO_DEFAULT_ASSET_DIR) : ruvo::Game::assetDir;
+    const std::string dir =
+        ruvo::Game::assetDir.empty() ? std::string(RUVO_DEFAULT_ASSET_DIR) : ruvo::Game::assetDir;
     std::vector<std::string> problems;
     set = std::make_unique<GameSkins>(GameSkins::Load(std::filesystem::path(dir) / "skins", &problems));
-    for (const auto& p : problems) ruvo::engine::log::Warn("Skins: {}", p);
+    for (const auto& p : problems)
+      ruvo::engine::log::Warn("Skins: {}", p);
   }
   return *set;
 }
@@ -104,7 +128,8 @@ GameSkins& GameSkinData::gameSkin() {
 GameSkins& GameSkinData::Install(const std::filesystem::path& dir, int skinOverride) {
   std::vector<std::string> problems;
   auto set = std::make_unique<GameSkins>(GameSkins::Load(dir, &problems));
-  for (const auto& p : problems) ruvo::engine::log::Warn("Skins: {}", p);
+  for (const auto& p : problems)
+    ruvo::engine::log::Warn("Skins: {}", p);
   if (skinOverride >= 0) set->_skinIndex = skinOverride;
   CurrentSet() = std::move(set);
   GameSkins& s = *CurrentSet();

@@ -11,8 +11,10 @@ SpriteLibrary& SpriteLibrary::Current() {
 
 bool SpriteLibrary::LoadDirectory(const std::filesystem::path& dir) {
   std::vector<std::string> problems;
-  catalogue_ = std::make_unique<ruvo::art::SpriteCatalogue>(ruvo::art::SpriteCatalogue::LoadDirectory(dir, &problems));
-  for (const auto& p : problems) ruvo::engine::log::Warn("Art: {}", p);
+  catalogue_ =
+      std::make_unique<ruvo::art::SpriteCatalogue>(ruvo::art::SpriteCatalogue::LoadDirectory(dir, &problems));
+  for (const auto& p : problems)
+    ruvo::engine::log::Warn("Art: {}", p);
   made_.clear();
   return !catalogue_->Names().empty();
 }

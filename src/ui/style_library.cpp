@@ -61,9 +61,15 @@ void Read(const Json& j, ImageStyle& e) {
   FieldColor(j, "normalColor", e.normalColor);
   Field(j, "cornerRadius", e.cornerRadius);
 }
-void Read(const Json& j, ColorStyle& e) { FieldColor(j, "color", e.color); }
-void Read(const Json& j, TextDataStyle& e) { Field(j, "text", e._text); }
-void Read(const Json& j, TransformStyle& e) { Field(j, "transformJson", e.transformJson); }
+void Read(const Json& j, ColorStyle& e) {
+  FieldColor(j, "color", e.color);
+}
+void Read(const Json& j, TextDataStyle& e) {
+  Field(j, "text", e._text);
+}
+void Read(const Json& j, TransformStyle& e) {
+  Field(j, "transformJson", e.transformJson);
+}
 
 template <class Style>
 void ReadKind(const Json& root, const char* kind, std::map<std::string, std::shared_ptr<Style>>& out,
@@ -100,7 +106,8 @@ void ReadKind(const Json& root, const char* kind, std::map<std::string, std::sha
     const int last = entries.rbegin()->first;
     const auto base = entries.count(0) ? entries[0] : entries.begin()->second;
     style->styles.assign(size_t(last + 1), base);
-    for (const auto& [i, e] : entries) style->styles[size_t(i)] = e;
+    for (const auto& [i, e] : entries)
+      style->styles[size_t(i)] = e;
     out[name] = style;
   }
 }
@@ -154,11 +161,21 @@ bool StyleLibrary::LoadFromText(const std::string& text, std::vector<std::string
   return true;
 }
 
-std::shared_ptr<UIButtonStyle> StyleLibrary::Button(const std::string& n) const { return Lookup(buttons_, n); }
-std::shared_ptr<UITextStyle> StyleLibrary::Text(const std::string& n) const { return Lookup(texts_, n); }
-std::shared_ptr<UIImageStyle> StyleLibrary::Image(const std::string& n) const { return Lookup(images_, n); }
-std::shared_ptr<UIColorStyle> StyleLibrary::ColorOf(const std::string& n) const { return Lookup(colors_, n); }
-std::shared_ptr<UITextDataStyle> StyleLibrary::TextData(const std::string& n) const { return Lookup(textData_, n); }
+std::shared_ptr<UIButtonStyle> StyleLibrary::Button(const std::string& n) const {
+  return Lookup(buttons_, n);
+}
+std::shared_ptr<UITextStyle> StyleLibrary::Text(const std::string& n) const {
+  return Lookup(texts_, n);
+}
+std::shared_ptr<UIImageStyle> StyleLibrary::Image(const std::string& n) const {
+  return Lookup(images_, n);
+}
+std::shared_ptr<UIColorStyle> StyleLibrary::ColorOf(const std::string& n) const {
+  return Lookup(colors_, n);
+}
+std::shared_ptr<UITextDataStyle> StyleLibrary::TextData(const std::string& n) const {
+  return Lookup(textData_, n);
+}
 std::shared_ptr<UITransformStyle> StyleLibrary::Transform(const std::string& n) const {
   return Lookup(transforms_, n);
 }

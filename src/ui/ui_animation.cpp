@@ -8,7 +8,8 @@ namespace ZelkUiFramework {
 
 void UIFlashAnimation::UpdateGraphic() {
   if (!clip)
-    if (auto* c = GetGameObject().GetComponent<ruvo::canvas::ClipPlayer>()) clip = c->HandleAs<ruvo::canvas::ClipPlayer>();
+    if (auto* c = GetGameObject().GetComponent<ruvo::canvas::ClipPlayer>())
+      clip = c->HandleAs<ruvo::canvas::ClipPlayer>();
   const FlashStyle* e = style ? style->currentStyle() : nullptr;
   if (!e || !clip) return;
   clip->clip = e->clip;
@@ -44,7 +45,8 @@ void UIAnimator::SetColor(const ruvo::engine::Color& c) {
 void UIAnimator::OnEnable() {
   auto& o = GetGameObject();
   auto& t = o.GetTransform();
-  for (auto& tw : tweens_) tw.Kill();
+  for (auto& tw : tweens_)
+    tw.Kill();
   if (translate) t.IsRect() ? t.SetAnchoredPosition(translateFrom) : t.SetLocalPosition(translateFrom);
   if (rotate) {
     auto e = t.LocalEulerAngles();
@@ -90,7 +92,8 @@ void UIAnimator::OnEnable() {
 }
 
 void UIAnimator::OnDisable() {
-  for (auto& tw : tweens_) tw.Kill();
+  for (auto& tw : tweens_)
+    tw.Kill();
   auto& t = GetTransform();
   if (translate) t.IsRect() ? t.SetAnchoredPosition(translateFrom) : t.SetLocalPosition(translateFrom);
   if (rotate) {

@@ -14,9 +14,9 @@ namespace ZelkUiFramework {
 
 struct ButtonSpec {
   std::string name;
-  std::string label;               // shown when no key is given
-  std::optional<LKeys> key;        // localised caption
-  std::string style = "Primary";   // button style
+  std::string label;              // shown when no key is given
+  std::optional<LKeys> key;       // localised caption
+  std::string style = "Primary";  // button style
   std::string textStyle = "ButtonText";
   ruvo::engine::Vec2 anchor{0.5f, 0.5f};
   ruvo::engine::Vec2 position{0, 0};

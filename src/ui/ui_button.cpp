@@ -1,7 +1,7 @@
 #include "ui/ui_button.h"
 
-#include "platform/canvas/scroll_view.h"
 #include "platform/canvas/screen.h"
+#include "platform/canvas/scroll_view.h"
 #include "platform/canvas/text.h"
 #include "platform/engine/engine.h"
 #include "ui/sprite_library.h"
@@ -47,7 +47,8 @@ void UIButton::OnDisable() {
 
 void UIButton::UpdateGraphic() {
   if (!buttonSprite)
-    if (auto* i = GetGameObject().GetComponent<ruvo::canvas::Image>()) buttonSprite = i->HandleAs<ruvo::canvas::Image>();
+    if (auto* i = GetGameObject().GetComponent<ruvo::canvas::Image>())
+      buttonSprite = i->HandleAs<ruvo::canvas::Image>();
   const ButtonStyle* e = style ? style->currentStyle() : nullptr;
   if (!e) return;
   auto& rect = GetTransform();
@@ -113,7 +114,8 @@ void UIButton::AnimateButton() {
   auto self = HandleAs<UIButton>();
   const auto from = defaultScale, to = SCALETO;
   scaleTween_ = tween::Scale(object, from, to, DURATION).SetEase(Ease::CircIn).OnComplete([self, from, to] {
-    if (self) self->scaleTween_ = tween::Scale(self->GetGameObject(), to, from, DURATION).SetEase(Ease::CircIn);
+    if (self)
+      self->scaleTween_ = tween::Scale(self->GetGameObject(), to, from, DURATION).SetEase(Ease::CircIn);
   });
   if (auto* img = buttonSprite.Get()) {
     auto imgHandle = img->HandleAs<ruvo::canvas::Image>();
@@ -121,14 +123,15 @@ void UIButton::AnimateButton() {
       if (imgHandle) imgHandle->color = c;
     };
     const Color a = tweenColor, b = buttonPressedColor;
-    colorTween_ = tween::ColorTo(object, a, b, DURATION, set).SetEase(Ease::CircIn).OnComplete([self, set, b] {
-      if (!self) return;
-      self->colorTween_ = tween::ColorTo(self->GetGameObject(), b, self->defaultColor, DURATION, set)
-                              .SetEase(Ease::CircIn)
-                              .OnComplete([self] {
-                                if (self) self->UpdateGraphic();
-                              });
-    });
+    colorTween_ =
+        tween::ColorTo(object, a, b, DURATION, set).SetEase(Ease::CircIn).OnComplete([self, set, b] {
+          if (!self) return;
+          self->colorTween_ = tween::ColorTo(self->GetGameObject(), b, self->defaultColor, DURATION, set)
+                                  .SetEase(Ease::CircIn)
+                                  .OnComplete([self] {
+                                    if (self) self->UpdateGraphic();
+                                  });
+        });
   }
 }
 

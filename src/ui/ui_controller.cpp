@@ -53,18 +53,21 @@ void UIController::ShowScreen(UIScreens screenName, Callback onBegin, Callback o
 }
 
 void UIController::HideScreen(UIScreens state, bool forceClose, Callback onBegin, Callback onComplete) {
-  if (UIScreen* s = GetScreen(state)) return s->CloseScreen(forceClose, std::move(onBegin), std::move(onComplete));
+  if (UIScreen* s = GetScreen(state))
+    return s->CloseScreen(forceClose, std::move(onBegin), std::move(onComplete));
   if (onComplete) onComplete();
 }
 
-void UIController::ShowWindow(UIWindows windowName, Callback onBegin, Callback onComplete, bool /*forceClose*/) {
+void UIController::ShowWindow(UIWindows windowName, Callback onBegin, Callback onComplete,
+                              bool /*forceClose*/) {
   UIWindow* w = GetWindow(windowName);
   if (UIWindow* top = UIGame::activeWindow.Get()) top->CloseWindow(false);
   if (w) w->ShowWindow(std::move(onBegin), std::move(onComplete));
 }
 
 void UIController::HideWindow(UIWindows windowName, Callback onBegin, Callback onComplete) {
-  if (UIWindow* w = GetWindow(windowName)) return w->CloseWindow(false, std::move(onBegin), std::move(onComplete));
+  if (UIWindow* w = GetWindow(windowName))
+    return w->CloseWindow(false, std::move(onBegin), std::move(onComplete));
   if (onBegin) onBegin();
   if (onComplete) onComplete();
 }

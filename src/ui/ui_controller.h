@@ -29,13 +29,14 @@ class UIController : public ruvo::engine::Component {
   // Called once when the scene starts; derived controllers call the base first.
   virtual void InitApp();
 
-  void ShowScreen(UIScreens screenName, Callback onBeginCallback = nullptr, Callback onCompleteCallback = nullptr,
-                  bool forceClose = false);
+  void ShowScreen(UIScreens screenName, Callback onBeginCallback = nullptr,
+                  Callback onCompleteCallback = nullptr, bool forceClose = false);
   void HideScreen(UIScreens state, bool forceClose = false, Callback onBeginCallback = nullptr,
                   Callback onCompleteCallback = nullptr);
-  void ShowWindow(UIWindows windowName, Callback onBeginCallback = nullptr, Callback onCompleteCallback = nullptr,
-                  bool forceClose = false);
-  void HideWindow(UIWindows windowName, Callback onBeginCallback = nullptr, Callback onCompleteCallback = nullptr);
+  void ShowWindow(UIWindows windowName, Callback onBeginCallback = nullptr,
+                  Callback onCompleteCallback = nullptr, bool forceClose = false);
+  void HideWindow(UIWindows windowName, Callback onBeginCallback = nullptr,
+                  Callback onCompleteCallback = nullptr);
   UIScreen* GetScreen(UIScreens state) const;
   UIWindow* GetWindow(UIWindows type) const;
   void HideAllScreens();

@@ -11,19 +11,29 @@ std::string_view EnumName(UIScreens screen) {
 }
 
 std::string_view EnumName(UIWindows window) {
-  static constexpr std::array<std::string_view, 23> names = {
-      "GuestLoginWindow",  "",
-      "ProfileWindow",     "AchievementsWindow",
-      "LeaderboardWindow", "UpdateProfileWindow",
-      "InviteFacebookFriendsWindow", "FriendsWindow",
-      "HowToPlayWindow",   "DailyRewardWindow",
-      "GameRulesWindow",   "ChatWindow",
-      "TitleNewsWindow",   "PeboAdsWindow",
-      "FeebackWindow",     "DailyRewardsWindow",
-      "BetSelectionWindow", "PvtRoomTypeWindow",
-      "PvtRoomJoinWindow", "ChatWindowPWF",
-      "BetSelectionWindowIOS", "PvtRoomTypeWindowIOS",
-      "PvtRoomJoinWindowIOS"};
+  static constexpr std::array<std::string_view, 23> names = {"GuestLoginWindow",
+                                                             "",
+                                                             "ProfileWindow",
+                                                             "AchievementsWindow",
+                                                             "LeaderboardWindow",
+                                                             "UpdateProfileWindow",
+                                                             "InviteFacebookFriendsWindow",
+                                                             "FriendsWindow",
+                                                             "HowToPlayWindow",
+                                                             "DailyRewardWindow",
+                                                             "GameRulesWindow",
+                                                             "ChatWindow",
+                                                             "TitleNewsWindow",
+                                                             "PeboAdsWindow",
+                                                             "FeebackWindow",
+                                                             "DailyRewardsWindow",
+                                                             "BetSelectionWindow",
+                                                             "PvtRoomTypeWindow",
+                                                             "PvtRoomJoinWindow",
+                                                             "ChatWindowPWF",
+                                                             "BetSelectionWindowIOS",
+                                                             "PvtRoomTypeWindowIOS",
+                                                             "PvtRoomJoinWindowIOS"};
   const int i = static_cast<int>(window);
   return i >= 0 && i < int(names.size()) ? names[size_t(i)] : std::string_view{};
 }

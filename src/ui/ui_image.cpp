@@ -15,7 +15,8 @@ bool HasTag(const ruvo::engine::GameObject& object, const std::string& tag) {
 
 void UIImage::OnCreated() {
   if (!sprite)
-    if (auto* i = GetGameObject().GetComponent<ruvo::canvas::Image>()) sprite = i->HandleAs<ruvo::canvas::Image>();
+    if (auto* i = GetGameObject().GetComponent<ruvo::canvas::Image>())
+      sprite = i->HandleAs<ruvo::canvas::Image>();
   UpdateUI();
 }
 
@@ -25,7 +26,8 @@ void UIImage::UpdateGraphic() {
   if (!e || !img) return;
   if (!overrideSprite) {
     const auto size = GetTransform().Size();
-    img->sprite = SpriteLibrary::Current().Get(e->sprite, int(std::ceil(size.x * 2)), int(std::ceil(size.y * 2)));
+    img->sprite =
+        SpriteLibrary::Current().Get(e->sprite, int(std::ceil(size.x * 2)), int(std::ceil(size.y * 2)));
     img->cornerRadius = e->cornerRadius;
   }
   img->color = e->normalColor;

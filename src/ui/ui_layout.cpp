@@ -18,7 +18,8 @@ std::string AspectKey(double aspect) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, truncated, std::chars_format::fixed, 2);
   std::string s(buf, r.ptr);
-  while (!s.empty() && s.back() == '0') s.pop_back();
+  while (!s.empty() && s.back() == '0')
+    s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";
   return s;
@@ -29,7 +30,8 @@ int UIRootScaler::ChooseHeight(double aspect) const {
   static const std::map<std::string, int> portrait = {{"0.47", 0}, {"0.48", 0}, {"0.49", 0}, {"0.5", 0},
                                                       {"0.52", 0}, {"0.56", 1}, {"0.62", 2}, {"0.63", 2},
                                                       {"0.66", 4}, {"0.74", 3}, {"0.75", 3}};
-  static const std::map<std::string, int> landscape = {{"2", 0}, {"2.08", 0}, {"1.78", 1}, {"1.33", 3}, {"0.81", 4}};
+  static const std::map<std::string, int> landscape = {
+      {"2", 0}, {"2.08", 0}, {"1.78", 1}, {"1.33", 3}, {"0.81", 4}};
   const auto& table = orientation == Orientation::portrait ? portrait : landscape;
   const int heights[5] = {Eighteen_X_Nine, Sixteen_X_Nine, Sixteen_X_Ten, Four_X_Three, Three_X_Two};
   auto it = table.find(key);
@@ -43,7 +45,8 @@ void UIRootScaler::Init() {
 
 void UIRootScaler::ChangeUIRootSize(int size) {
   if (!canvasScaler)
-    if (auto* c = GetGameObject().GetComponent<ruvo::canvas::Canvas>()) canvasScaler = c->HandleAs<ruvo::canvas::Canvas>();
+    if (auto* c = GetGameObject().GetComponent<ruvo::canvas::Canvas>())
+      canvasScaler = c->HandleAs<ruvo::canvas::Canvas>();
   auto* c = canvasScaler.Get();
   if (!c) return;
   c->referenceResolution.y = float(addSafeAreaMultiplier ? size + 200 : size);
@@ -74,7 +77,8 @@ void SafeArea::ApplySafeArea(ruvo::engine::Rect r) {
   if (!_conformX) r.x = 0, r.width = s.width;
   if (!_conformY) r.y = 0, r.height = s.height;
   if (s.width <= 0 || s.height <= 0) return;
-  GetTransform().SetAnchors({r.x / s.width, r.y / s.height}, {(r.x + r.width) / s.width, (r.y + r.height) / s.height});
+  GetTransform().SetAnchors({r.x / s.width, r.y / s.height},
+                            {(r.x + r.width) / s.width, (r.y + r.height) / s.height});
 }
 
 Platform RunningPlatform() {

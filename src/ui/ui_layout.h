@@ -25,7 +25,8 @@ class UIRootScaler : public ruvo::engine::Component {
   // The interface camera's aspect (width ÷ height); unset means no camera, and nothing is chosen.
   std::function<double()> uiCam;
   Orientation orientation = Orientation::Landscape;
-  int Eighteen_X_Nine = 1080, Sixteen_X_Nine = 1080, Sixteen_X_Ten = 1200, Four_X_Three = 1440, Three_X_Two = 1280;
+  int Eighteen_X_Nine = 1080, Sixteen_X_Nine = 1080, Sixteen_X_Ten = 1200, Four_X_Three = 1440,
+      Three_X_Two = 1280;
   ruvo::engine::Handle<ruvo::canvas::Canvas> canvasScaler;
   bool addSafeAreaMultiplier = false;
 

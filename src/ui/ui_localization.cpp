@@ -21,18 +21,22 @@ LocalizationTable& Own() {
 }
 }  // namespace
 
-LocalizationTable& UILocalization::Table() { return Own(); }
+LocalizationTable& UILocalization::Table() {
+  return Own();
+}
 
 bool UILocalization::LoadSheet(const std::filesystem::path& csv) {
   const auto result = Own().Load(csv);
-  for (const auto& issue : result.issues) ruvo::engine::log::Warn("{}", issue.ToString());
+  for (const auto& issue : result.issues)
+    ruvo::engine::log::Warn("{}", issue.ToString());
   loaded = result.fileRead;
   return loaded;
 }
 
 void UILocalization::Init() {
   if (!loaded) {
-    const std::string dir = ruvo::Game::assetDir.empty() ? std::string(RUVO_DEFAULT_ASSET_DIR) : ruvo::Game::assetDir;
+    const std::string dir =
+        ruvo::Game::assetDir.empty() ? std::string(RUVO_DEFAULT_ASSET_DIR) : ruvo::Game::assetDir;
     if (!LoadSheet(std::filesystem::path(dir) / "localization" / "ruvo.csv"))
       ruvo::engine::log::Warn("Localisation sheet not found under {}; labels show their keys", dir);
     loaded = true;  // one attempt per run
@@ -57,7 +61,8 @@ void UILocalizedText::Awake() {
     if (self && self->IsActiveAndEnabled()) self->Refresh();
   });
   if (!_textLabel)
-    if (auto* t = GetGameObject().GetComponent<ruvo::canvas::Text>()) _textLabel = t->HandleAs<ruvo::canvas::Text>();
+    if (auto* t = GetGameObject().GetComponent<ruvo::canvas::Text>())
+      _textLabel = t->HandleAs<ruvo::canvas::Text>();
   if (!_uiText)
     if (auto* u = GetGameObject().GetComponent<ZelkUiFramework::UIText>())
       _uiText = u->HandleAs<ZelkUiFramework::UIText>();
@@ -82,6 +87,8 @@ void UILocalizedText::Refresh() {
     }
   }
   if (!style) return;
-  if (ZelkUiFramework::UILocalization::IsEnglish()) label->SetFontSize(style->fontSize);
-  else if (ui->scaleNonEnglishTexts()) label->SetFontSize(style->fontSize - ZelkUiFramework::UIText::LOCALIZATIONSCALEOVERRIDE);
+  if (ZelkUiFramework::UILocalization::IsEnglish())
+    label->SetFontSize(style->fontSize);
+  else if (ui->scaleNonEnglishTexts())
+    label->SetFontSize(style->fontSize - ZelkUiFramework::UIText::LOCALIZATIONSCALEOVERRIDE);
 }

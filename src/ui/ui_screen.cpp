@@ -8,9 +8,15 @@ using ruvo::Game;
 using ruvo::engine::Ease;
 namespace tween = ruvo::engine::tween;
 
-bool UIScreen::IsActive() const { return GetGameObject().ActiveSelf(); }
-bool UIScreen::tweening() { return Game::tweeningUI; }
-void UIScreen::setTweening(bool value) { Game::tweeningUI = value; }
+bool UIScreen::IsActive() const {
+  return GetGameObject().ActiveSelf();
+}
+bool UIScreen::tweening() {
+  return Game::tweeningUI;
+}
+void UIScreen::setTweening(bool value) {
+  Game::tweeningUI = value;
+}
 
 ruvo::canvas::CanvasGroup* UIScreen::Group() {
   if (!lookedUp_) {
@@ -56,8 +62,10 @@ void UIScreen::ShowScreen(ScreenTweenCallback onBegin, ScreenTweenCallback onCom
   moveTween_ = tween::AnchoredMove(object, panelEntryPos, {0, 0}, SCREENANIMATIONTIME)
                    .SetEase(Ease::CircOut)
                    .OnStart([banner, onBegin] {
-                     if (banner) ZelkUiFramework::UIHooks::ShowBanner();
-                     else ZelkUiFramework::UIHooks::HideBanner();
+                     if (banner)
+                       ZelkUiFramework::UIHooks::ShowBanner();
+                     else
+                       ZelkUiFramework::UIHooks::HideBanner();
                      Game::tweeningUI = true;
                      if (onBegin) onBegin();
                    })

@@ -29,7 +29,8 @@ class UIScreen : public ruvo::engine::Component {
   static bool tweening();
   static void setTweening(bool value);
 
-  void ShowScreen(ScreenTweenCallback onBeginCallback = nullptr, ScreenTweenCallback onCompleteCallback = nullptr);
+  void ShowScreen(ScreenTweenCallback onBeginCallback = nullptr,
+                  ScreenTweenCallback onCompleteCallback = nullptr);
   void CloseScreen(bool forceClose, ScreenTweenCallback onBeginCallback = nullptr,
                    ScreenTweenCallback onCompleteCallback = nullptr);
 

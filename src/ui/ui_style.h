@@ -81,7 +81,9 @@ class UIStyleOf : public UIStyle {
   std::vector<Entry>& allStyles() { return styles; }
   void setAllStyles(std::vector<Entry> all) { styles = std::move(all); }
   static size_t CurrentIndex() { return size_t(std::max(0, ruvo::Game::currentSkinIndex())); }
-  const Entry* currentStyle() const { return CurrentIndex() < styles.size() ? &styles[CurrentIndex()] : nullptr; }
+  const Entry* currentStyle() const {
+    return CurrentIndex() < styles.size() ? &styles[CurrentIndex()] : nullptr;
+  }
   Entry* currentStyle() { return CurrentIndex() < styles.size() ? &styles[CurrentIndex()] : nullptr; }
 };
 

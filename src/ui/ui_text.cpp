@@ -7,7 +7,8 @@ namespace ZelkUiFramework {
 
 ruvo::canvas::Text* UIText::Label() {
   if (!label)
-    if (auto* t = GetGameObject().GetComponent<ruvo::canvas::Text>()) label = t->HandleAs<ruvo::canvas::Text>();
+    if (auto* t = GetGameObject().GetComponent<ruvo::canvas::Text>())
+      label = t->HandleAs<ruvo::canvas::Text>();
   return label.Get();
 }
 
@@ -53,13 +54,16 @@ void UIText::RefreshFonts() {
   const TextStyle* e = CurrentEntry();
   ruvo::canvas::Text* t = Label();
   if (!e || !t) return;
-  if (UILocalization::IsEnglish()) t->SetFontSize(e->fontSize);
-  else if (_scaleNonEnglishTexts) t->SetFontSize(e->fontSize - LOCALIZATIONSCALEOVERRIDE);
+  if (UILocalization::IsEnglish())
+    t->SetFontSize(e->fontSize);
+  else if (_scaleNonEnglishTexts)
+    t->SetFontSize(e->fontSize - LOCALIZATIONSCALEOVERRIDE);
 }
 
 void UITextData::UpdateGraphic() {
   if (!label)
-    if (auto* t = GetGameObject().GetComponent<ruvo::canvas::Text>()) label = t->HandleAs<ruvo::canvas::Text>();
+    if (auto* t = GetGameObject().GetComponent<ruvo::canvas::Text>())
+      label = t->HandleAs<ruvo::canvas::Text>();
   if (!uiText)
     if (auto* u = GetGameObject().GetComponent<UIText>()) uiText = u->HandleAs<UIText>();
   const TextDataStyle* e = style ? style->currentStyle() : nullptr;

@@ -28,8 +28,10 @@ std::vector<float> Components(std::string_view text, size_t count) {
   while (i < count) {
     const size_t comma = text.find(',');
     std::string_view piece = text.substr(0, comma);
-    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    while (!piece.empty() && piece.front() == ' ')
+      piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == ' ')
+      piece.remove_suffix(1);
     float v = 0;
     std::from_chars(piece.data(), piece.data() + piece.size(), v);
     out[i++] = v;
@@ -41,14 +43,30 @@ std::vector<float> Components(std::string_view text, size_t count) {
 
 void CollectDepthFirst(ruvo::engine::GameObject& o, std::vector<ruvo::engine::GameObject*>& out) {
   out.push_back(&o);
-  for (const auto& c : o.Children()) CollectDepthFirst(*c, out);
+  for (const auto& c : o.Children())
+    CollectDepthFirst(*c, out);
 }
 
 }  // namespace
 
-std::string VectorToString(ruvo::engine::Vec2 v) { return "(" + OneDecimal(v.x) + ", " + OneDecimal(v.y) + ")"; }
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of string + in release builds.
+static std::string Parenthesised(std::initializer_list<float> components) {
+  std::string out = "(";
+  bool first = true;
+  for (float c : components) {
+    if (!first) out.append(", ");
+    out.append(OneDecimal(c));
+    first = false;
+  }
+  out.push_back(')');
+  return out;
+}
+
+std::string VectorToString(ruvo::engine::Vec2 v) {
+  return Parenthesised({v.x, v.y});
+}
 std::string VectorToString(ruvo::engine::Vec3 v) {
-  return "(" + OneDecimal(v.x) + ", " + OneDecimal(v.y) + ", " + OneDecimal(v.z) + ")";
+  return Parenthesised({v.x, v.y, v.z});
 }
 ruvo::engine::Vec2 StringToVector2(std::string_view text) {
   const auto c = Components(text, 2);
@@ -64,7 +82,9 @@ void UITransformGroup::Collect() {
   CollectDepthFirst(GetGameObject(), _rectsOfChildrenIncludingParent);
 }
 
-void UITransform::Collect() { _rectsOfChildrenIncludingParent = {&GetGameObject()}; }
+void UITransform::Collect() {
+  _rectsOfChildrenIncludingParent = {&GetGameObject()};
+}
 
 const std::vector<ruvo::engine::GameObject*>& UITransformGroup::Rects() {
   if (!collected_) {

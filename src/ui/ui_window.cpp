@@ -9,9 +9,15 @@ using ruvo::Game;
 using ruvo::engine::Ease;
 namespace tween = ruvo::engine::tween;
 
-bool UIWindow::IsActive() const { return GetGameObject().ActiveSelf(); }
-bool UIWindow::tweening() { return Game::tweeningUI; }
-void UIWindow::setTweening(bool value) { Game::tweeningUI = value; }
+bool UIWindow::IsActive() const {
+  return GetGameObject().ActiveSelf();
+}
+bool UIWindow::tweening() {
+  return Game::tweeningUI;
+}
+void UIWindow::setTweening(bool value) {
+  Game::tweeningUI = value;
+}
 
 ruvo::canvas::CanvasGroup* UIWindow::Group() {
   if (!lookedUp_) {
@@ -28,8 +34,10 @@ void UIWindow::KillTweens() {
 
 void UIWindow::RestoreBannerForScreen() {
   UIScreen* screen = UIGame::activeScreen.Get();
-  if (screen && screen->showBannerAd) ZelkUiFramework::UIHooks::ShowBanner();
-  else ZelkUiFramework::UIHooks::HideBanner();
+  if (screen && screen->showBannerAd)
+    ZelkUiFramework::UIHooks::ShowBanner();
+  else
+    ZelkUiFramework::UIHooks::HideBanner();
 }
 
 void UIWindow::ShowWindow(WindowTweenCallback onBegin, WindowTweenCallback onComplete) {
@@ -52,8 +60,10 @@ void UIWindow::ShowWindow(WindowTweenCallback onBegin, WindowTweenCallback onCom
                    .SetEase(Ease::CircOut)
                    .OnStart([self, banner, onBegin] {
                      if (self) self->SetActive(true);
-                     if (banner) ZelkUiFramework::UIHooks::ShowBanner();
-                     else ZelkUiFramework::UIHooks::HideBanner();
+                     if (banner)
+                       ZelkUiFramework::UIHooks::ShowBanner();
+                     else
+                       ZelkUiFramework::UIHooks::HideBanner();
                      if (onBegin) onBegin();
                      Game::tweeningUI = true;
                    })

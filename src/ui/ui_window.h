@@ -26,9 +26,11 @@ class UIWindow : public ruvo::engine::Component {
   static bool tweening();
   static void setTweening(bool value);
 
-  void ShowWindow(WindowTweenCallback onBeginCallback = nullptr, WindowTweenCallback onCompleteCallback = nullptr);
+  void ShowWindow(WindowTweenCallback onBeginCallback = nullptr,
+                  WindowTweenCallback onCompleteCallback = nullptr);
   void CloseWindow(bool forceClose = false) { CloseWindow(forceClose, nullptr, nullptr); }
-  void CloseWindow(bool forceClose, WindowTweenCallback onBeginCallback, WindowTweenCallback onCompleteCallback);
+  void CloseWindow(bool forceClose, WindowTweenCallback onBeginCallback,
+                   WindowTweenCallback onCompleteCallback);
 
  private:
   ruvo::canvas::CanvasGroup* Group();

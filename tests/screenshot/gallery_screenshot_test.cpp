@@ -2,9 +2,8 @@
 // with each layer of the message layer up. Checked by structure, not by golden pixels: the expected
 // elements are on screen and not blank, and every visible text fits its box with the real fonts. The
 // PNGs stay in the build tree (screenshots/) for people to look at.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +28,11 @@ using ZelkUiFramework::LanguageCode;
 
 class GalleryScreenshot : public ::testing::Test {
  protected:
+  virtual engine::Vec2 Size() const { return {1600, 900}; }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    target = std::make_unique<sdl::OffscreenTarget>(1600, 900);
+    target = std::make_unique<sdl::OffscreenTarget>(int(Size().x), int(Size().y));
     ASSERT_TRUE(target->Ok());
     ASSERT_TRUE(target->Fonts().Ok()) << "DejaVu fonts are needed (fonts-dejavu-core)";
     harness = std::make_unique<engine::Harness>();
@@ -46,7 +46,10 @@ class GalleryScreenshot : public ::testing::Test {
     app::RegisterScenes(e);
     ASSERT_TRUE(e.Scenes().LoadScene(app::kGalleryScene));
     harness->Advance(1.5);  // entry transitions and pop-ins are over
-    controller = e.Scenes().ActiveScene()->Find("GalleryCanvas/GalleryController")->GetComponent<app::GalleryController>();
+    controller = e.Scenes()
+                     .ActiveScene()
+                     ->Find("GalleryCanvas/GalleryController")
+                     ->GetComponent<app::GalleryController>();
     ASSERT_NE(controller, nullptr);
   }
   void TearDown() override {
@@ -106,26 +109,28 @@ class GalleryScreenshot : public ::testing::Test {
     for (auto* t : root.GetComponentsInChildren<canvas::Text>()) {
       if (canvas::PlainText(t->GetText()).empty()) continue;
       ++checked;
-      EXPECT_TRUE(t->Fits()) << where << ": \"" << t->GetText() << "\" overflows " << t->GetGameObject().Name()
-                             << " (" << t->ContentRect().width << " x " << t->ContentRect().height << ", needs "
-                             << t->Layout().width << " x " << t->Layout().height << ")";
+      EXPECT_TRUE(t->Fits()) << where << ": \"" << t->GetText() << "\" overflows "
+                             << t->GetGameObject().Name() << " (" << t->ContentRect().width << " x "
+                             << t->ContentRect().height << ", needs " << t->Layout().width << " x "
+                             << t->Layout().height << ")";
     }
     EXPECT_GE(checked, atLeast) << where;
   }
 
   void CheckGallery(const std::string& where) {
-    for (const char* p : {"GalleryCanvas/SafeArea/MainMenuScreen/Title",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/OkButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/DisabledButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/MusicToggle",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/NameField",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/RichText",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/TimerRow/TimerRing",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/ScrollView",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_r7",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/DialogButton",
-                          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/WindowButton"})
+    for (const char* p :
+         {"GalleryCanvas/SafeArea/MainMenuScreen/Title", "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/OkButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ButtonsPanel/DisabledButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/MusicToggle",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/NameField",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/RichText",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ControlsPanel/TimerRow/TimerRing",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/ScrollView",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_r7",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/DialogButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/ActionBar/WindowButton",
+          "GalleryCanvas/SafeArea/MainMenuScreen/CoinsClip/ClipLayer0"})
       ExpectVisible(p);
     // The card art is drawn, not a flat placeholder: many colours.
     ExpectVisible("GalleryCanvas/SafeArea/MainMenuScreen/ListPanel/Cards/card_wild", 8);
@@ -181,6 +186,31 @@ TEST_F(GalleryScreenshot, DialogLoadingScreenToastAndWindowAreDrawnOverThePage) 
   ExpectVisible("GalleryCanvas/SafeArea/HowToPlayWindow", 3);
   ExpectTextsFit(*Find("GalleryCanvas/SafeArea/HowToPlayWindow"), "window", 3);
 }
+
+// Every screen at a few window shapes: the root scaler and the anchors keep the page on screen, its blocks
+// apart and its texts inside their boxes.
+class GallerySizes : public GalleryScreenshot, public ::testing::WithParamInterface<engine::Vec2> {
+ protected:
+  engine::Vec2 Size() const override { return GetParam(); }
+};
+
+TEST_P(GallerySizes, ThePageFitsWithoutOverlaps) {
+  const auto size = GetParam();
+  Shoot("gallery_" + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+  CheckGallery(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+  const char* blocks[] = {"Title", "ButtonsPanel", "ControlsPanel", "ListPanel", "ActionBar"};
+  for (size_t i = 0; i < std::size(blocks); ++i)
+    for (size_t j = i + 1; j < std::size(blocks); ++j) {
+      const std::string base = "GalleryCanvas/SafeArea/MainMenuScreen/";
+      const auto a = Find(base + blocks[i])->GetTransform().WorldRect();
+      const auto b = Find(base + blocks[j])->GetTransform().WorldRect();
+      EXPECT_FALSE(a.Overlaps(b)) << blocks[i] << " overlaps " << blocks[j];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GallerySizes,
+                         ::testing::Values(engine::Vec2{1280, 720}, engine::Vec2{1024, 768},
+                                           engine::Vec2{1680, 1050}, engine::Vec2{2160, 1080}));
 
 }  // namespace
 }  // namespace ruvo

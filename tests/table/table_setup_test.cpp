@@ -90,3 +90,36 @@ TEST_F(TableSetupTest, QuietSkinsShowTheReverseTurningAndThenNothing) {
 
 }  // namespace
 }  // namespace ruvo
+
+#include "table/table_invariants.h"
+
+namespace ruvo {
+namespace {
+
+using InvariantsTest = testing::TableFixture;
+
+TEST_F(InvariantsTest, CatchLostAndDoubledCardsAndABrokenTurn) {
+  openTable(3);
+  waitForFirstTurn();
+  EXPECT_EQ(checkTableInvariants(*table_), "");
+  RuvoPlayer* seat1 = table_->seat(1);
+  CardRef lost = seat1->mCards.back();
+  seat1->removeCard(lost.Get());
+  EXPECT_NE(checkTableInvariants(*table_).find("do not add up"), std::string::npos);
+  seat1->addCard(lost.Get());
+  seat1->addCard(lost.Get());
+  EXPECT_NE(checkTableInvariants(*table_).find(lost->mCardStr + ":"), std::string::npos);
+  seat1->removeCard(lost.Get());
+  EXPECT_EQ(checkTableInvariants(*table_), "");
+  table_->mRunningColor = CardColor::None;
+  EXPECT_NE(checkTableInvariants(*table_).find("running colour"), std::string::npos);
+  table_->mRunningColor = CardColor::Red;
+  table_->enableTurnIndicator(2);
+  EXPECT_NE(checkTableInvariants(*table_).find("indicator"), std::string::npos);
+  table_->enableTurnIndicator(0);
+  seat1->mRuvoPenalty = -1;
+  EXPECT_NE(checkTableInvariants(*table_).find("negative"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ruvo

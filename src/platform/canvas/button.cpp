@@ -5,7 +5,9 @@
 
 namespace ruvo::canvas {
 
-bool Selectable::IsInteractable() const { return interactable && GroupsInteractable(GetGameObject()); }
+bool Selectable::IsInteractable() const {
+  return interactable && GroupsInteractable(GetGameObject());
+}
 
 void Selectable::Awake() {
   if (!targetGraphic)
@@ -19,9 +21,12 @@ void Selectable::Update() {
   // Someone else changed the colour since our last tint: that is the new base.
   if (!(img.color == applied_)) base_ = img.color;
   engine::Color t = colors.normal;
-  if (!IsInteractable()) t = colors.disabled;
-  else if (pressed_) t = colors.pressed;
-  else if (hovered_) t = colors.highlighted;
+  if (!IsInteractable())
+    t = colors.disabled;
+  else if (pressed_)
+    t = colors.pressed;
+  else if (hovered_)
+    t = colors.highlighted;
   applied_ = {base_.r * t.r, base_.g * t.g, base_.b * t.b, base_.a * t.a};
   img.color = applied_;
 }

@@ -71,7 +71,8 @@ float GroupAlpha(const engine::GameObject& object) {
 bool GroupsInteractable(const engine::GameObject& object) {
   for (const engine::GameObject* o = &object; o; o = o->Parent())
     for (const auto& c : o->Components())
-      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Alive() && g->Enabled() && !g->interactable)
+      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+          g && g->Alive() && g->Enabled() && !g->interactable)
         return false;
   return true;
 }

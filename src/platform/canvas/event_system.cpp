@@ -13,7 +13,8 @@ namespace {
 
 bool BlocksRaycasts(const engine::GameObject& o) {
   for (const auto& c : o.Components())
-    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Alive() && g->Enabled() && !g->blocksRaycasts)
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+        g && g->Alive() && g->Enabled() && !g->blocksRaycasts)
       return false;
   return true;
 }
@@ -38,7 +39,8 @@ engine::GameObject* HitTest(engine::GameObject& o, engine::Vec2 p) {
 
 std::vector<engine::GameObject*> Chain(engine::GameObject* o) {
   std::vector<engine::GameObject*> out;
-  for (; o; o = o->Parent()) out.push_back(o);
+  for (; o; o = o->Parent())
+    out.push_back(o);
   return out;
 }
 
@@ -77,7 +79,8 @@ void EventSystem::UpdateHover(PointerState& s, engine::GameObject* target, const
   engine::GameObject* old = s.hovered.Get();
   if (old == target) return;
   const auto oldChain = Chain(old), newChain = Chain(target);
-  const std::set<engine::GameObject*> oldSet(oldChain.begin(), oldChain.end()), newSet(newChain.begin(), newChain.end());
+  const std::set<engine::GameObject*> oldSet(oldChain.begin(), oldChain.end()),
+      newSet(newChain.begin(), newChain.end());
   for (auto* o : oldChain)
     if (!newSet.count(o))
       for (const auto& c : o->Components())
@@ -145,12 +148,15 @@ void EventSystem::Route(const engine::PointerEvent& event) {
       FindHandler<IPointerClickHandler>(target, &click);
       if (s.eligibleForClick && click && s.clickTarget && click == s.clickTarget.Get())
         Send<IPointerClickHandler>(click, [&](auto& h) { h.OnPointerClick(data); });
-      if (s.dragging && s.dragTarget) Send<IEndDragHandler>(s.dragTarget.Get(), [&](auto& h) { h.OnEndDrag(data); });
+      if (s.dragging && s.dragTarget)
+        Send<IEndDragHandler>(s.dragTarget.Get(), [&](auto& h) { h.OnEndDrag(data); });
       s.down = s.dragging = false;
       s.pressed = s.clickTarget = s.dragTarget = {};
       // Touch pointers leave when lifted; the mouse (id 0) stays where it is.
-      if (event.pointerId != 0) UpdateHover(s, nullptr, data);
-      else UpdateHover(s, target, data);
+      if (event.pointerId != 0)
+        UpdateHover(s, nullptr, data);
+      else
+        UpdateHover(s, target, data);
       break;
     }
     case engine::PointerEvent::Type::Wheel:

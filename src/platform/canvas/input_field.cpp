@@ -33,9 +33,12 @@ void InputField::SetText(std::string text) {
   for (size_t i = 0; i < text.size();) {
     size_t len = 1;
     const unsigned char c = text[i];
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
     if (len == 1 && !Accepts(char32_t(c))) {
       ++i;
       continue;
@@ -58,10 +61,12 @@ void InputField::SetText(std::string text) {
 bool InputField::Accepts(char32_t c) const {
   if (c < 32 || c == 127) return false;
   switch (contentType) {
-    case ContentType::IntegerNumber: return c >= '0' && c <= '9';
+    case ContentType::IntegerNumber:
+      return c >= '0' && c <= '9';
     case ContentType::Alphanumeric:
       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    default: return true;
+    default:
+      return true;
   }
 }
 

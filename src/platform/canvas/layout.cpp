@@ -55,8 +55,10 @@ void LayoutGroup::Place(engine::GameObject& child, float x, float y, float w, fl
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
   const auto children = LayoutChildren();
   const engine::Vec2 size = GetTransform().Size();
-  const float mainAvail = vertical_ ? size.y - padding.top - padding.bottom : size.x - padding.left - padding.right;
-  const float crossAvail = vertical_ ? size.x - padding.left - padding.right : size.y - padding.top - padding.bottom;
+  const float mainAvail =
+      vertical_ ? size.y - padding.top - padding.bottom : size.x - padding.left - padding.right;
+  const float crossAvail =
+      vertical_ ? size.x - padding.left - padding.right : size.y - padding.top - padding.bottom;
   const bool controlMain = vertical_ ? childControlHeight : childControlWidth;
   const bool controlCross = vertical_ ? childControlWidth : childControlHeight;
   const bool expandMain = vertical_ ? childForceExpandHeight : childForceExpandWidth;
@@ -80,6 +82,22 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
   }
   total += spacing * float(children.empty() ? 0 : children.size() - 1);
   float extra = mainAvail - total;
+  if (extra < 0 && controlMain) {
+    // Too little room: every child gives up the same share of what it has above its minimum.
+    float minTotal = spacing * float(children.empty() ? 0 : children.size() - 1), prefTotal = minTotal;
+    std::vector<float> mins;
+    for (auto* c : children) {
+      mins.push_back(AxisSizes(*c, vertical_).min);
+      minTotal += mins.back();
+    }
+    for (float m : mains)
+      prefTotal += m;
+    const float t =
+        prefTotal > minTotal ? std::clamp((mainAvail - minTotal) / (prefTotal - minTotal), 0.f, 1.f) : 0;
+    for (size_t i = 0; i < mains.size(); ++i)
+      mains[i] = mins[i] + (mains[i] - mins[i]) * t;
+    extra = 0;
+  }
   if (extra > 0 && flexTotal > 0 && controlMain) {
     for (size_t i = 0; i < children.size(); ++i) {
       const Sizes m = AxisSizes(*children[i], vertical_);
@@ -91,9 +109,12 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
   // Leftover space moves the block by the alignment (top-aligned for y = 1, left-aligned for x = 0).
   float cursor = std::max(0.f, extra) * (vertical_ ? (1 - childAlignment.y) : childAlignment.x);
   for (size_t i = 0; i < children.size(); ++i) {
-    const float crossOffset = (crossAvail - crosses[i]) * (vertical_ ? childAlignment.x : (1 - childAlignment.y));
-    if (vertical_) Place(*children[i], padding.left + crossOffset, padding.top + cursor, crosses[i], mains[i]);
-    else Place(*children[i], padding.left + cursor, padding.top + crossOffset, mains[i], crosses[i]);
+    const float crossOffset =
+        (crossAvail - crosses[i]) * (vertical_ ? childAlignment.x : (1 - childAlignment.y));
+    if (vertical_)
+      Place(*children[i], padding.left + crossOffset, padding.top + cursor, crosses[i], mains[i]);
+    else
+      Place(*children[i], padding.left + cursor, padding.top + crossOffset, mains[i], crosses[i]);
     cursor += mains[i] + spacing;
   }
 }
@@ -139,7 +160,8 @@ void TableLayoutGroup::SetLayout() {
 
 engine::Vec2 TableLayoutGroup::PreferredSize() const {
   float w = padding.left + padding.right, h = padding.top + padding.bottom;
-  for (size_t k = 0; k < columnWidths.size(); ++k) w += columnWidths[k] + (k ? columnSpacing : 0);
+  for (size_t k = 0; k < columnWidths.size(); ++k)
+    w += columnWidths[k] + (k ? columnSpacing : 0);
   const size_t rows = RowCount();
   h += float(rows) * minimumRowHeight + float(rows ? rows - 1 : 0) * rowSpacing;
   return {w, h};
@@ -147,12 +169,15 @@ engine::Vec2 TableLayoutGroup::PreferredSize() const {
 
 engine::Vec2 PreferredSize(const engine::GameObject& o) {
   engine::Vec2 size = o.GetTransform().Size();
-  if (auto* g = Live<LayoutGroup>(o)) size = g->PreferredSize();
+  if (auto* g = Live<LayoutGroup>(o))
+    size = g->PreferredSize();
   else if (auto* t = Live<Text>(o)) {
-    TextLayoutRequest req{t->GetText(), t->font, t->align, t->valign, 0, 0, false, t->richText, t->lineSpacing};
+    TextLayoutRequest req{t->GetText(), t->font,     t->align,      t->valign, 0, 0,
+                          false,        t->richText, t->lineSpacing};
     const TextLayout unwrapped = LayoutText(req, GetTextMeasurer());
     const TextLayout& wrapped = t->Layout();
-    size = {unwrapped.width + t->margin.left + t->margin.right, wrapped.height + t->margin.top + t->margin.bottom};
+    size = {unwrapped.width + t->margin.left + t->margin.right,
+            wrapped.height + t->margin.top + t->margin.bottom};
   }
   if (auto* e = Live<LayoutElement>(o)) {
     if (e->preferredWidth >= 0) size.x = e->preferredWidth;
@@ -174,7 +199,8 @@ void RunLayout(engine::GameObject& root) {
     t.SetSize(size);
   }
   if (auto* g = Live<LayoutGroup>(root)) g->SetLayout();
-  for (const auto& child : root.Children()) RunLayout(*child);
+  for (const auto& child : root.Children())
+    RunLayout(*child);
 }
 
 }  // namespace ruvo::canvas

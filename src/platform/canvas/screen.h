@@ -10,10 +10,10 @@
 namespace ruvo::canvas {
 
 struct ScreenState {
-  float width = 1280, height = 720;  // points
-  float pixelsPerPoint = 1;          // framebuffer pixels per point
+  float width = 1280, height = 720;        // points
+  float pixelsPerPoint = 1;                // framebuffer pixels per point
   engine::Rect safeArea{0, 0, 1280, 720};  // points, origin bottom-left
-  unsigned long long revision = 0;   // grows on every change
+  unsigned long long revision = 0;         // grows on every change
 };
 
 class Screen {

@@ -8,7 +8,9 @@
 
 namespace ruvo::canvas {
 
-engine::GameObject* ScrollRect::Viewport() const { return viewport ? viewport.Get() : &GetGameObject(); }
+engine::GameObject* ScrollRect::Viewport() const {
+  return viewport ? viewport.Get() : &GetGameObject();
+}
 
 // The content is expected to be anchored at the viewport's top-left with its pivot there; its anchored
 // position then runs from 0 (start) to the range (end) on each axis.

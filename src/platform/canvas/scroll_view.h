@@ -9,7 +9,11 @@
 
 namespace ruvo::canvas {
 
-class ScrollRect : public engine::Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollRect : public engine::Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
  public:
   engine::Handle<engine::GameObject> content;
   engine::Handle<engine::GameObject> viewport;  // own object when not set

@@ -12,15 +12,15 @@ engine::Rect Text::ContentRect() const {
 
 static bool SameRequest(const TextLayoutRequest& a, const TextLayoutRequest& b) {
   return a.text == b.text && a.font == b.font && a.align == b.align && a.valign == b.valign &&
-         a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight && a.wrap == b.wrap && a.richText == b.richText &&
-         a.lineSpacing == b.lineSpacing;
+         a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight && a.wrap == b.wrap &&
+         a.richText == b.richText && a.lineSpacing == b.lineSpacing;
 }
 
 const TextLayout& Text::Layout() const {
   const engine::Rect box = ContentRect();
   TextLayoutRequest req{text_, font, align, valign, box.width, box.height, wrap, richText, lineSpacing};
-  if (cachedRevision_ == GetTextMeasurerRevision() && cachedAutoSize_ == autoSize && cachedMin_ == fontSizeMin &&
-      SameRequest(req, cachedRequest_)) {
+  if (cachedRevision_ == GetTextMeasurerRevision() && cachedAutoSize_ == autoSize &&
+      cachedMin_ == fontSizeMin && SameRequest(req, cachedRequest_)) {
     return cache_;
   }
   TextMeasurer& m = GetTextMeasurer();

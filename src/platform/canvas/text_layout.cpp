@@ -102,7 +102,8 @@ std::vector<Piece> Tokenise(std::string_view text, const FontSpec& base, bool ri
           stack.push_back(s);
         } else if (StartsWithTag(tag, "color=") || (tag.size() >= 7 && tag[0] == '#')) {
           std::string_view v = tag[0] == '#' ? tag : tag.substr(6);
-          if (!v.empty() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
+          if (!v.empty() && (v.front() == '"' || v.front() == '\''))
+            v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
           if (auto col = ParseHexColor(v)) {
             s.color = col;
             flush();
@@ -113,7 +114,9 @@ std::vector<Piece> Tokenise(std::string_view text, const FontSpec& base, bool ri
         } else if (StartsWithTag(tag, "align=")) {
           const std::string_view v = tag.substr(6);
           flush();
-          pendingAlign = StartsWithTag(v, "right") ? HAlign::Right : StartsWithTag(v, "center") ? HAlign::Center : HAlign::Left;
+          pendingAlign = StartsWithTag(v, "right")    ? HAlign::Right
+                         : StartsWithTag(v, "center") ? HAlign::Center
+                                                      : HAlign::Left;
         } else if (StartsWithTag(tag, "sprite=")) {
           std::string_view v = tag.substr(7);
           int index = -1;
@@ -199,7 +202,8 @@ struct Builder {
       }
     }
     float ascent = 0, height = 0;
-    for (const TextRun& r : line.runs) ascent = std::max(ascent, r.ascent), height = std::max(height, r.height);
+    for (const TextRun& r : line.runs)
+      ascent = std::max(ascent, r.ascent), height = std::max(height, r.height);
     if (line.runs.empty()) {
       const FontSpec f = Scaled(fallback);
       ascent = m.Ascent(f);
@@ -208,7 +212,8 @@ struct Builder {
     line.width = line.runs.empty() ? 0 : line.runs.back().x + line.runs.back().width;
     line.top = layout.height + (layout.lines.empty() ? 0 : req.lineSpacing * scale);
     line.height = height;
-    for (TextRun& r : line.runs) r.baseline = line.top + ascent;
+    for (TextRun& r : line.runs)
+      r.baseline = line.top + ascent;
     line.align = align;
     layout.height = line.top + height;
     layout.width = std::max(layout.width, line.width);
@@ -221,12 +226,16 @@ struct Builder {
 
 }  // namespace
 
-TextMeasurer& GetTextMeasurer() { return installed ? *installed : estimate; }
+TextMeasurer& GetTextMeasurer() {
+  return installed ? *installed : estimate;
+}
 void SetTextMeasurer(TextMeasurer* measurer) {
   installed = measurer;
   ++revision;
 }
-unsigned GetTextMeasurerRevision() { return revision; }
+unsigned GetTextMeasurerRevision() {
+  return revision;
+}
 
 std::optional<engine::Color> ParseHexColor(std::string_view hex) {
   if (hex.empty() || hex[0] != '#') return std::nullopt;
@@ -240,15 +249,17 @@ std::optional<engine::Color> ParseHexColor(std::string_view hex) {
   return engine::Color{v[0] / 255.f, v[1] / 255.f, v[2] / 255.f, v[3] / 255.f};
 }
 
-static TextLayout LayoutAtScale(const std::vector<Piece>& pieces, const TextLayoutRequest& req, TextMeasurer& m,
-                                float scale) {
+static TextLayout LayoutAtScale(const std::vector<Piece>& pieces, const TextLayoutRequest& req,
+                                TextMeasurer& m, float scale) {
   Builder b{m, req, scale, {}, {}, 0, req.align};
   const float maxWidth = req.wrap && req.boxWidth > 0 ? req.boxWidth : 1e30f;
   FontSpec lastFont = req.font;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
-    if (p.align && b.penX == 0) b.align = *p.align;
-    else if (p.align) b.align = *p.align;  // takes effect for the line it appears on
+    if (p.align && b.penX == 0)
+      b.align = *p.align;
+    else if (p.align)
+      b.align = *p.align;  // takes effect for the line it appears on
     lastFont = p.style.font;
     switch (p.kind) {
       case Piece::Break:
@@ -274,9 +285,12 @@ static TextLayout LayoutAtScale(const std::vector<Piece>& pieces, const TextLayo
           for (size_t k = 0; k < p.text.size();) {
             size_t len = 1;
             const unsigned char c = p.text[k];
-            if (c >= 0xF0) len = 4;
-            else if (c >= 0xE0) len = 3;
-            else if (c >= 0xC0) len = 2;
+            if (c >= 0xF0)
+              len = 4;
+            else if (c >= 0xE0)
+              len = 3;
+            else if (c >= 0xC0)
+              len = 2;
             const std::string ch = p.text.substr(k, len);
             if (!part.empty() && b.penX + m.Width(part + ch, f) > maxWidth) {
               b.AddRun(p, part, m.Width(part, f));
@@ -323,8 +337,10 @@ TextLayout LayoutText(const TextLayoutRequest& req, TextMeasurer& m) {
 std::string PlainText(std::string_view richText) {
   std::string out;
   for (const Piece& p : Tokenise(richText, FontSpec{}, true)) {
-    if (p.kind == Piece::Break) out += '\n';
-    else out += p.text;
+    if (p.kind == Piece::Break)
+      out += '\n';
+    else
+      out += p.text;
   }
   return out;
 }
@@ -333,7 +349,8 @@ std::string PlainText(std::string_view richText) {
 TextLayout LayoutTextToFit(const TextLayoutRequest& req, TextMeasurer& m, float minScale) {
   const auto pieces = Tokenise(req.text, req.font, req.richText);
   auto fits = [&](const TextLayout& l) {
-    return !l.overflowsWidth && l.height <= req.boxHeight + 0.01f && (req.wrap || l.width <= req.boxWidth + 0.01f);
+    return !l.overflowsWidth && l.height <= req.boxHeight + 0.01f &&
+           (req.wrap || l.width <= req.boxWidth + 0.01f);
   };
   TextLayout full = LayoutAtScale(pieces, req, m, 1);
   if (fits(full)) return full;
@@ -343,8 +360,10 @@ TextLayout LayoutTextToFit(const TextLayoutRequest& req, TextMeasurer& m, float 
   for (int k = 0; k < 8; ++k) {
     const float mid = (lo + hi) / 2;
     TextLayout l = LayoutAtScale(pieces, req, m, mid);
-    if (fits(l)) lo = mid, best = std::move(l);
-    else hi = mid;
+    if (fits(l))
+      lo = mid, best = std::move(l);
+    else
+      hi = mid;
   }
   return best;
 }

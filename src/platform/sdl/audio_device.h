@@ -25,7 +25,7 @@ class AudioDevice {
   virtual ~AudioDevice() = default;
   // Makes generated samples available under a resource path.
   virtual bool RegisterClip(const std::string& resourcePath, const Pcm& pcm) = 0;
-  // A registered clip, or a sound file <audio root>/<resourcePath>.wav or .ogg; -1 when there is none.
+  // The sound file <audio root>/<resourcePath>.wav or .ogg, else a registered clip; -1 when there is none.
   virtual ClipId LoadClip(const std::string& resourcePath) = 0;
   // Plays over whatever the source is playing, at volumeScale × the source volume.
   virtual void PlayOneShot(ClipId clip, float volumeScale) = 0;

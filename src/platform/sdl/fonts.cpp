@@ -46,9 +46,12 @@ FontLibrary::~FontLibrary() {
 std::filesystem::path FontLibrary::FileFor(const canvas::FontSpec& font) const {
   std::string base = font.family.empty() ? "DejaVuSans" : font.family;
   std::string suffix;
-  if (font.bold && font.italic) suffix = base.find("Serif") != std::string::npos ? "-BoldItalic" : "-BoldOblique";
-  else if (font.bold) suffix = "-Bold";
-  else if (font.italic) suffix = base.find("Serif") != std::string::npos ? "-Italic" : "-Oblique";
+  if (font.bold && font.italic)
+    suffix = base.find("Serif") != std::string::npos ? "-BoldItalic" : "-BoldOblique";
+  else if (font.bold)
+    suffix = "-Bold";
+  else if (font.italic)
+    suffix = base.find("Serif") != std::string::npos ? "-Italic" : "-Oblique";
   std::error_code ec;
   auto p = dir_ / (base + suffix + ".ttf");
   if (std::filesystem::exists(p, ec)) return p;
@@ -69,7 +72,9 @@ TTF_Font* FontLibrary::Get(const canvas::FontSpec& font, int pixelSize) {
 }
 
 // Measures at a size of at least 32 px and scales back, so small labels keep their proportions.
-static int MeasureSize(float size) { return std::max(32, int(std::lround(size))); }
+static int MeasureSize(float size) {
+  return std::max(32, int(std::lround(size)));
+}
 
 float FontLibrary::Width(std::string_view utf8, const canvas::FontSpec& font) {
   const int px = MeasureSize(font.size);

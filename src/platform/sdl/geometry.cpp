@@ -20,7 +20,8 @@ std::vector<engine::Vec2> ShapeOutline(const engine::Rect& r, float radius) {
     return pts;
   }
   radius = std::min({radius, r.width / 2, r.height / 2});
-  if (radius <= 0.5f) return {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+  if (radius <= 0.5f)
+    return {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   const int seg = 8;
   const engine::Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
                                    {r.x + r.width - radius, r.y + r.height - radius},

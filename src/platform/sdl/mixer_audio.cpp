@@ -14,14 +14,17 @@ namespace {
 constexpr int kFirstOneShotChannel = 2;
 constexpr int kChannels = 16;
 
-int ToMixVolume(float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+int ToMixVolume(float v) {
+  return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 
 // A RIFF/WAVE image of the samples, so SDL_mixer converts rate and channels to the device's format.
 std::vector<uint8_t> WavImage(const audio::Pcm& pcm) {
   const uint32_t dataBytes = uint32_t(pcm.samples.size() * 2);
   std::vector<uint8_t> out(44 + dataBytes);
   auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      out[at + i] = uint8_t(v >> (8 * i));
   };
   auto put16 = [&](size_t at, uint16_t v) { out[at] = uint8_t(v), out[at + 1] = uint8_t(v >> 8); };
   std::memcpy(out.data(), "RIFF", 4);
@@ -36,7 +39,8 @@ std::vector<uint8_t> WavImage(const audio::Pcm& pcm) {
   put16(34, 16);
   std::memcpy(out.data() + 36, "data", 4);
   put32(40, dataBytes);
-  for (size_t i = 0; i < pcm.samples.size(); ++i) put16(44 + 2 * i, uint16_t(pcm.samples[i]));
+  for (size_t i = 0; i < pcm.samples.size(); ++i)
+    put16(44 + 2 * i, uint16_t(pcm.samples[i]));
   return out;
 }
 
@@ -80,13 +84,8 @@ MixerAudio::ClipId MixerAudio::LoadClip(const std::string& path) {
   if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
   bool found = false;
-  if (auto it = registered_.find(path); it != registered_.end()) {
-    found = true;
-    if (open_) {
-      const auto wav = WavImage(it->second);
-      chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
-    }
-  } else if (!AudioRoot().empty() && path.find("..") == std::string::npos) {
+  // A sound file of the skin wins; generated samples stand in for the clips that have none.
+  if (!AudioRoot().empty() && path.find("..") == std::string::npos) {
     for (const char* ext : {".wav", ".ogg"}) {
       const auto file = AudioRoot() / (path + ext);
       std::error_code ec;
@@ -96,6 +95,14 @@ MixerAudio::ClipId MixerAudio::LoadClip(const std::string& path) {
       break;
     }
   }
+  if (!found)
+    if (auto it = registered_.find(path); it != registered_.end()) {
+      found = true;
+      if (open_) {
+        const auto wav = WavImage(it->second);
+        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+      }
+    }
   if (!found) return byPath_[path] = -1;
   chunks_.push_back(chunk);
   return byPath_[path] = ClipId(chunks_.size() - 1);
@@ -127,13 +134,17 @@ void MixerAudio::Play(Source source, ClipId clip) {
   ApplyVolume(source);
 }
 
-void MixerAudio::SetClip(Source source, ClipId clip) { State(source).clip = clip; }
+void MixerAudio::SetClip(Source source, ClipId clip) {
+  State(source).clip = clip;
+}
 
 void MixerAudio::Resume(Source source) {
   if (!open_) return;
   const int ch = Channel(source);
-  if (Mix_Paused(ch)) Mix_Resume(ch);
-  else if (!Mix_Playing(ch)) Play(source, State(source).clip);
+  if (Mix_Paused(ch))
+    Mix_Resume(ch);
+  else if (!Mix_Playing(ch))
+    Play(source, State(source).clip);
 }
 
 void MixerAudio::Pause(Source source) {
@@ -145,7 +156,8 @@ void MixerAudio::Stop(Source source) {
   if (source == Source::Music) {
     Mix_HaltChannel(0);
   } else {
-    for (int ch = 1; ch < kChannels; ++ch) Mix_HaltChannel(ch);
+    for (int ch = 1; ch < kChannels; ++ch)
+      Mix_HaltChannel(ch);
   }
 }
 

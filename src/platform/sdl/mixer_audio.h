@@ -43,8 +43,8 @@ class MixerAudio : public audio::AudioDevice {
   void ApplyVolume(Source s);
   Mix_Chunk* Chunk(ClipId id) const;
 
-  std::vector<Mix_Chunk*> chunks_;           // by clip id; null for a clip that did not load
-  std::map<std::string, ClipId> byPath_;     // loaded resource paths
+  std::vector<Mix_Chunk*> chunks_;        // by clip id; null for a clip that did not load
+  std::map<std::string, ClipId> byPath_;  // loaded resource paths
   std::map<std::string, audio::Pcm> registered_;
   SourceState sources_[2];
   bool open_ = false;

@@ -9,7 +9,8 @@ namespace ruvo::sdl {
 
 OffscreenTarget::OffscreenTarget(int width, int height, float pixelsPerPoint) : ppp_(pixelsPerPoint) {
   SDL_InitSubSystem(SDL_INIT_VIDEO);
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, int(width * ppp_), int(height * ppp_), 32, SDL_PIXELFORMAT_RGBA32);
+  surface_ =
+      SDL_CreateRGBSurfaceWithFormat(0, int(width * ppp_), int(height * ppp_), 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface_) return;
   renderer_ = SDL_CreateSoftwareRenderer(surface_);
   fonts_ = std::make_unique<FontLibrary>();
@@ -39,7 +40,9 @@ void OffscreenTarget::Draw(engine::Engine& engine) {
   SDL_RenderFlush(renderer_);
 }
 
-bool OffscreenTarget::SavePng(const std::string& path) const { return IMG_SavePNG(surface_, path.c_str()) == 0; }
+bool OffscreenTarget::SavePng(const std::string& path) const {
+  return IMG_SavePNG(surface_, path.c_str()) == 0;
+}
 
 SDL_Color OffscreenTarget::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};

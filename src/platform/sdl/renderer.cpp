@@ -27,16 +27,22 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [k, v] : spriteTextures_) SDL_DestroyTexture(v.second);
-  for (auto& [k, v] : textTextures_) SDL_DestroyTexture(v.texture);
+  for (auto& [k, v] : spriteTextures_)
+    SDL_DestroyTexture(v.second);
+  for (auto& [k, v] : textTextures_)
+    SDL_DestroyTexture(v.texture);
 }
 
 void SdlRenderer::Render(engine::Engine& engine) {
+  if (skip_) return;
+  ++drawn_;
   Draw(engine);
   if (present_) SDL_RenderPresent(renderer_);
 }
 
-SDL_FPoint SdlRenderer::ToPixels(engine::Vec2 w) const { return {w.x * ppp_, (screenH_ - w.y) * ppp_}; }
+SDL_FPoint SdlRenderer::ToPixels(engine::Vec2 w) const {
+  return {w.x * ppp_, (screenH_ - w.y) * ppp_};
+}
 
 void SdlRenderer::Draw(engine::Engine& engine) {
   ++frame_;
@@ -63,13 +69,15 @@ void SdlRenderer::Draw(engine::Engine& engine) {
 void SdlRenderer::DrawObject(engine::GameObject& o, float alpha) {
   if (!o.Alive() || !o.ActiveSelf()) return;
   for (const auto& c : o.Components())
-    if (auto* g = dynamic_cast<const canvas::CanvasGroup*>(c.get()); g && g->Alive() && g->Enabled()) alpha *= g->alpha;
+    if (auto* g = dynamic_cast<const canvas::CanvasGroup*>(c.get()); g && g->Alive() && g->Enabled())
+      alpha *= g->alpha;
   if (alpha <= 0.002f) return;
   bool clipped = false;
   if (o.GetComponent<canvas::RectMask>()) {
     const engine::Rect w = o.GetTransform().WorldRect();
     const SDL_FPoint a = ToPixels({w.x, w.y + w.height}), b = ToPixels({w.x + w.width, w.y});
-    SDL_Rect r{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(b.x - a.x)), int(std::ceil(b.y - a.y))};
+    SDL_Rect r{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(b.x - a.x)),
+               int(std::ceil(b.y - a.y))};
     SDL_Rect out{};
     if (!Intersect(clipStack_.back(), r, out)) out = {0, 0, 0, 0};
     clipStack_.push_back(out);
@@ -84,10 +92,13 @@ void SdlRenderer::DrawObject(engine::GameObject& o, float alpha) {
   }
   for (const auto& c : o.Components()) {
     if (!c->Alive() || !c->Enabled()) continue;
-    if (auto* img = dynamic_cast<const canvas::Image*>(c.get())) DrawImage(*img, alpha);
-    else if (auto* txt = dynamic_cast<const canvas::Text*>(c.get())) DrawText(*txt, alpha);
+    if (auto* img = dynamic_cast<const canvas::Image*>(c.get()))
+      DrawImage(*img, alpha);
+    else if (auto* txt = dynamic_cast<const canvas::Text*>(c.get()))
+      DrawText(*txt, alpha);
   }
-  for (const auto& child : o.Children()) DrawObject(*child, alpha);
+  for (const auto& child : o.Children())
+    DrawObject(*child, alpha);
   if (clipped) {
     clipStack_.pop_back();
     SDL_RenderSetClipRect(renderer_, &clipStack_.back());
@@ -101,10 +112,11 @@ SDL_Texture* SdlRenderer::SpriteTexture(const canvas::SpritePtr& ptr) {
     SDL_DestroyTexture(it->second.second);
     spriteTextures_.erase(it);
   }
-  if (sprite.width <= 0 || sprite.height <= 0 || sprite.rgba.size() < size_t(sprite.width) * sprite.height * 4)
+  if (sprite.width <= 0 || sprite.height <= 0 ||
+      sprite.rgba.size() < size_t(sprite.width) * sprite.height * 4)
     return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, sprite.width,
-                                     sprite.height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                     sprite.width, sprite.height);
   if (!t) return nullptr;
   SDL_UpdateTexture(t, nullptr, sprite.rgba.data(), sprite.width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -114,8 +126,8 @@ SDL_Texture* SdlRenderer::SpriteTexture(const canvas::SpritePtr& ptr) {
   return t;
 }
 
-void SdlRenderer::DrawPolygonFan(const std::vector<engine::Vec2>& fan, const engine::Affine2D& m, SDL_Color color,
-                                 SDL_Texture* tex, const engine::Rect& uvRect) {
+void SdlRenderer::DrawPolygonFan(const std::vector<engine::Vec2>& fan, const engine::Affine2D& m,
+                                 SDL_Color color, SDL_Texture* tex, const engine::Rect& uvRect) {
   if (fan.size() < 3) return;
   std::vector<SDL_Vertex> v;
   v.reserve(fan.size());
@@ -128,7 +140,8 @@ void SdlRenderer::DrawPolygonFan(const std::vector<engine::Vec2>& fan, const eng
     v.push_back(x);
   }
   std::vector<int> idx;
-  for (size_t i = 1; i + 1 < fan.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+  for (size_t i = 1; i + 1 < fan.size(); ++i)
+    idx.insert(idx.end(), {0, int(i), int(i + 1)});
   SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
 }
 
@@ -136,7 +149,8 @@ void SdlRenderer::DrawOutline(const std::vector<engine::Vec2>& outer, float widt
                               SDL_Color color) {
   if (outer.size() < 3) return;
   engine::Vec2 c{};
-  for (const auto& p : outer) c = c + p;
+  for (const auto& p : outer)
+    c = c + p;
   c = c * (1.f / float(outer.size()));
   std::vector<SDL_Vertex> v;
   for (const auto& p : outer) {
@@ -159,8 +173,8 @@ void SdlRenderer::DrawOutline(const std::vector<engine::Vec2>& outer, float widt
   SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
 }
 
-void SdlRenderer::DrawSpriteQuad(const canvas::SpritePtr& ptr, const engine::Affine2D& m, const engine::Rect& r,
-                                 SDL_Color color) {
+void SdlRenderer::DrawSpriteQuad(const canvas::SpritePtr& ptr, const engine::Affine2D& m,
+                                 const engine::Rect& r, SDL_Color color) {
   SDL_Texture* tex = SpriteTexture(ptr);
   if (!tex) return;
   const canvas::Sprite& sprite = *ptr;

@@ -31,6 +31,9 @@ class SdlRenderer : public engine::Renderer {
   // Draws without presenting (offscreen targets read the pixels afterwards).
   void Draw(engine::Engine& engine);
   void SetPresent(bool present) { present_ = present; }
+  // The frame loop skips redrawing frames in which nothing can have changed on screen.
+  void SetSkipDraw(bool skip) { skip_ = skip; }
+  unsigned long long DrawnFrames() const { return drawn_; }
   engine::Color clearColor{0.05f, 0.09f, 0.12f, 1};
   const RenderStats& Stats() const { return stats_; }
 
@@ -45,7 +48,8 @@ class SdlRenderer : public engine::Renderer {
                       SDL_Color color);
   void DrawPolygonFan(const std::vector<engine::Vec2>& fan, const engine::Affine2D& m, SDL_Color color,
                       SDL_Texture* tex, const engine::Rect& uvRect);
-  void DrawOutline(const std::vector<engine::Vec2>& outer, float width, const engine::Affine2D& m, SDL_Color color);
+  void DrawOutline(const std::vector<engine::Vec2>& outer, float width, const engine::Affine2D& m,
+                   SDL_Color color);
   SDL_FPoint ToPixels(engine::Vec2 world) const;
   SDL_Texture* SpriteTexture(const canvas::SpritePtr& sprite);
   struct TextTexture {
@@ -59,9 +63,12 @@ class SdlRenderer : public engine::Renderer {
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
   bool present_ = true;
+  bool skip_ = false;
+  unsigned long long drawn_ = 0;
   float ppp_ = 1, screenH_ = 0;
   std::vector<SDL_Rect> clipStack_;
-  std::map<const canvas::Sprite*, std::pair<std::weak_ptr<const canvas::Sprite>, SDL_Texture*>> spriteTextures_;
+  std::map<const canvas::Sprite*, std::pair<std::weak_ptr<const canvas::Sprite>, SDL_Texture*>>
+      spriteTextures_;
   std::map<std::tuple<std::string, std::string, bool, bool, int>, TextTexture> textTextures_;
   unsigned long long frame_ = 0;
   RenderStats stats_;

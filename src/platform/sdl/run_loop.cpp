@@ -9,24 +9,33 @@ namespace ruvo::sdl {
 RunLoopStats RunWindowLoop(engine::Engine& engine, SdlWindow& window) {
   RunLoopStats stats;
   const Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 lastDraw = 0;
+  bool quietWake = false;  // this frame was woken by the timeout alone, with nothing moving
   while (!engine.QuitRequested()) {
     const Uint64 start = SDL_GetPerformanceCounter();
+    const bool drawDue = double(start - lastDraw) / double(freq) >= 0.25;
+    const bool skip = quietWake && !drawDue;
+    window.ObjectRenderer().SetSkipDraw(skip);
+    if (!skip) lastDraw = start;
     engine.RunFrame();
     ++stats.frames;
     if (engine.QuitRequested()) break;
     const bool moving = engine.Tweens().Count() > 0 || canvas::Screen::ConsumeAnimating();
+    quietWake = false;
     if (moving) {
-      // vsync normally paces us; without it, hold the frame to about 60 per second.
+      // vsync normally paces us; without it (or when it returns early) hold the frame to 60 per second.
       const double spent = double(SDL_GetPerformanceCounter() - start) / double(freq);
-      if (spent < 1.0 / 120) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+      if (spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
       continue;
     }
     // Idle: scheduled calls and routines are checked a few times per second; with nothing at all
     // pending the loop wakes only for events.
     const bool pending = engine.GetScheduler().CallCount() > 0 || engine.GetScheduler().RoutineCount() > 0;
     ++stats.idleWaits;
-    window.WaitForEvent(pending ? 30 : 1000);
+    quietWake = !window.WaitForEvent(pending ? 30 : 1000);
   }
+  window.ObjectRenderer().SetSkipDraw(false);
+  stats.drawn = window.ObjectRenderer().DrawnFrames();
   return stats;
 }
 

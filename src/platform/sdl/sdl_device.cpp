@@ -29,9 +29,12 @@ bool IsOpenableUrl(std::string_view url) {
     if (c <= 0x20 || c == 0x7f) return false;
   if (StartsWithNoCase(url, "mailto:")) return url.size() > 7;
   size_t hostStart = 0;
-  if (StartsWithNoCase(url, "https://")) hostStart = 8;
-  else if (StartsWithNoCase(url, "http://")) hostStart = 7;
-  else return false;
+  if (StartsWithNoCase(url, "https://"))
+    hostStart = 8;
+  else if (StartsWithNoCase(url, "http://"))
+    hostStart = 7;
+  else
+    return false;
   const size_t hostEnd = url.find_first_of("/?#", hostStart);
   return (hostEnd == std::string_view::npos ? url.size() : hostEnd) > hostStart;
 }

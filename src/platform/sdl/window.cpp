@@ -9,20 +9,33 @@ namespace {
 
 int TranslateKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_BACKSPACE: return engine::kKeyBackspace;
-    case SDLK_TAB: return engine::kKeyTab;
+    case SDLK_BACKSPACE:
+      return engine::kKeyBackspace;
+    case SDLK_TAB:
+      return engine::kKeyTab;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return engine::kKeyEnter;
-    case SDLK_ESCAPE: return engine::kKeyEscape;
-    case SDLK_SPACE: return engine::kKeySpace;
-    case SDLK_LEFT: return engine::kKeyLeft;
-    case SDLK_RIGHT: return engine::kKeyRight;
-    case SDLK_UP: return engine::kKeyUp;
-    case SDLK_DOWN: return engine::kKeyDown;
-    case SDLK_HOME: return engine::kKeyHome;
-    case SDLK_END: return engine::kKeyEnd;
-    case SDLK_DELETE: return engine::kKeyDelete;
-    default: break;
+    case SDLK_KP_ENTER:
+      return engine::kKeyEnter;
+    case SDLK_ESCAPE:
+      return engine::kKeyEscape;
+    case SDLK_SPACE:
+      return engine::kKeySpace;
+    case SDLK_LEFT:
+      return engine::kKeyLeft;
+    case SDLK_RIGHT:
+      return engine::kKeyRight;
+    case SDLK_UP:
+      return engine::kKeyUp;
+    case SDLK_DOWN:
+      return engine::kKeyDown;
+    case SDLK_HOME:
+      return engine::kKeyHome;
+    case SDLK_END:
+      return engine::kKeyEnd;
+    case SDLK_DELETE:
+      return engine::kKeyDelete;
+    default:
+      break;
   }
   if ((k >= '0' && k <= '9') || (k >= 'a' && k <= 'z')) return int(k);
   return engine::kKeyNone;
@@ -38,8 +51,8 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
              " (no display? set DISPLAY, or run with --headless)";
     return;
   }
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
@@ -87,9 +100,11 @@ void SdlWindow::UpdateScreen() {
   canvas::Screen::SetSize(float(w), float(h), float(pw) / float(w));
 }
 
-void SdlWindow::WaitForEvent(int timeoutMs) {
+bool SdlWindow::WaitForEvent(int timeoutMs) {
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, timeoutMs)) waited_.push_back(e);
+  if (!SDL_WaitEventTimeout(&e, timeoutMs)) return false;
+  waited_.push_back(e);
+  return true;
 }
 
 void SdlWindow::PushPointer(engine::Engine& engine, engine::PointerEvent::Type type, float x, float y, int id,
@@ -107,23 +122,31 @@ void SdlWindow::Poll(engine::Engine& engine) {
   const bool wantText = canvas::EventSystem::Current() && canvas::EventSystem::Current()->Focused();
   if (wantText != textInput_) {
     textInput_ = wantText;
-    if (wantText) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (wantText)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
   }
-  for (const SDL_Event& e : std::exchange(waited_, {})) Handle(engine, e);
+  for (const SDL_Event& e : std::exchange(waited_, {}))
+    Handle(engine, e);
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(engine, e);
+  while (SDL_PollEvent(&e))
+    Handle(engine, e);
 }
 
 void SdlWindow::Handle(engine::Engine& engine, const SDL_Event& e) {
   using T = engine::PointerEvent::Type;
   const auto& screen = canvas::Screen::Get();
   switch (e.type) {
-    case SDL_QUIT: engine.Quit(); break;
+    case SDL_QUIT:
+      engine.Quit();
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+          UpdateScreen();
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!minimized_) engine.SetApplicationPaused(true);
           minimized_ = true;
@@ -135,7 +158,8 @@ void SdlWindow::Handle(engine::Engine& engine, const SDL_Event& e) {
           minimized_ = false;
           UpdateScreen();
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     case SDL_MOUSEMOTION:
@@ -169,10 +193,17 @@ void SdlWindow::Handle(engine::Engine& engine, const SDL_Event& e) {
       if (key != engine::kKeyNone) engine.GetInput().PushKey({key, e.type == SDL_KEYDOWN});
       break;
     }
-    case SDL_TEXTINPUT: engine.GetInput().PushText(e.text.text); break;
-    case SDL_APP_WILLENTERBACKGROUND: engine.SetApplicationPaused(true); break;
-    case SDL_APP_DIDENTERFOREGROUND: engine.SetApplicationPaused(false); break;
-    default: break;
+    case SDL_TEXTINPUT:
+      engine.GetInput().PushText(e.text.text);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      engine.SetApplicationPaused(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      engine.SetApplicationPaused(false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -42,8 +42,9 @@ class SdlWindow : public engine::InputSource {
   void Detach(engine::Engine& engine);
 
   void Poll(engine::Engine& engine) override;
-  // Sleeps until an event arrives or the timeout passes; the event is handled by the next Poll.
-  void WaitForEvent(int timeoutMs);
+  // Sleeps until an event arrives or the timeout passes; the event is handled by the next Poll. True when
+  // an event arrived.
+  bool WaitForEvent(int timeoutMs);
   // Re-reads the window and drawable sizes into the canvas screen state.
   void UpdateScreen();
 

@@ -90,6 +90,8 @@ TEST_F(ChatServiceTest, PrivateMessagesReachTheRecipientAndEchoToTheSender) {
 TEST_F(ChatServiceTest, PresenceFlowsBothWaysAndEndsWithDisconnect) {
   auto a = Connect("AAAA000000000001");
   a->Send({{"op", wire::kAddFriends}, {"users", {"BBBB000000000002"}}});
+  a->Send({{"op", wire::kPing}});
+  ASSERT_FALSE(a->Next(wire::kPong).is_null());    // the registration is in before B connects
   EXPECT_FALSE(a->Receives(wire::kStatusUpdate));  // B is not connected yet
 
   auto b = Connect("BBBB000000000002");
@@ -115,6 +117,9 @@ TEST_F(ChatServiceTest, PresenceFlowsBothWaysAndEndsWithDisconnect) {
   EXPECT_EQ(gone["status"], wire::kOffline);
 
   a->Send({{"op", wire::kRemoveFriends}, {"users", {"BBBB000000000002"}}});
+  a->Send(
+      {{"op", wire::kPing}});  // frames of one connection are handled in order: the pong proves the removal
+  ASSERT_FALSE(a->Next(wire::kPong).is_null());
   auto b2 = Connect("BBBB000000000002");
   EXPECT_FALSE(a->Receives(wire::kStatusUpdate));
 }

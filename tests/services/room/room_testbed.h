@@ -193,7 +193,11 @@ class RawClient {
     ws_.handshake("127.0.0.1", "/room");
     ws_.binary(true);
   }
-  void SendBytes(const std::string& bytes) { ws_.write(boost::asio::buffer(bytes)); }
+  // The server may close while a large frame is still being written; that shows in the next Read().
+  void SendBytes(const std::string& bytes) {
+    boost::beast::error_code ignored;
+    ws_.write(boost::asio::buffer(bytes), ignored);
+  }
   void Send(const wire::Frame& frame) { SendBytes(wire::EncodeFrame(frame)); }
   void SendText(const std::string& text) {
     ws_.text(true);

@@ -142,8 +142,9 @@ TEST_F(Dialogs, AnAutomaticCloseEndsItsOwnDialogSilentlyAndNoOther) {
 }
 
 TEST_F(Dialogs, ToastBreaksLongMessagesBeforeTheEighthWordAndHidesAfterItsTime) {
-  DialogBox::ShowToastMessage("one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                              "fifteen sixteen");
+  DialogBox::ShowToastMessage(
+      "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+      "fifteen sixteen");
   const std::string text = Layer().toastText->GetText();
   const auto lines = text.find('\n');
   ASSERT_NE(lines, std::string::npos);

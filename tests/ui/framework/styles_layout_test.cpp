@@ -141,10 +141,10 @@ TEST(RootScaler, ReferenceHeightByTruncatedAspect) {
   s.Eighteen_X_Nine = 2340, s.Sixteen_X_Nine = 1920, s.Sixteen_X_Ten = 1800, s.Four_X_Three = 1440,
   s.Three_X_Two = 1600;
   const AspectCase cases[] = {
-      {Orientation::portrait, 0.5625, "0.56", 1920}, {Orientation::portrait, 0.4615, "0.46", 1920},
-      {Orientation::portrait, 0.75, "0.75", 1440},   {Orientation::portrait, 0.5, "0.5", 2340},
-      {Orientation::portrait, 0.625, "0.62", 1800},  {Orientation::portrait, 0.6667, "0.66", 1600},
-      {Orientation::Landscape, 1.6, "1.6", 1920},    {Orientation::Landscape, 2.0, "2", 2340},
+      {Orientation::portrait, 0.5625, "0.56", 1920},  {Orientation::portrait, 0.4615, "0.46", 1920},
+      {Orientation::portrait, 0.75, "0.75", 1440},    {Orientation::portrait, 0.5, "0.5", 2340},
+      {Orientation::portrait, 0.625, "0.62", 1800},   {Orientation::portrait, 0.6667, "0.66", 1600},
+      {Orientation::Landscape, 1.6, "1.6", 1920},     {Orientation::Landscape, 2.0, "2", 2340},
       {Orientation::Landscape, 2.0833, "2.08", 2340}, {Orientation::Landscape, 1.3333, "1.33", 1440},
       {Orientation::Landscape, 0.8125, "0.81", 1600}, {Orientation::Landscape, 0.75, "0.75", 1920},
   };
@@ -177,6 +177,48 @@ TEST_F(UiFixture, SafeAreaAnchorsThePanelToTheSafeRectangle) {
   EXPECT_EQ(panel->GetTransform().AnchorMin(), (engine::Vec2{0, 0}));
   EXPECT_EQ(panel->GetTransform().AnchorMax(), (engine::Vec2{1, 0.95f}));
   canvas::Screen::SetSize(1920, 1080);
+}
+
+TEST_F(UiFixture, VisibilityFollowsTheSkinThePlatformAndTheService) {
+  auto make = [&](const std::string& name, std::vector<SkinVisibilityData> data) {
+    auto* o = root->CreateChild(name);
+    o->SetActive(false);  // wakes when activated, like a scene object
+    o->AddComponent<PlatformSpecificVisibility>()->_skinVisibilityData = std::move(data);
+    o->SetActive(true);
+    return o;
+  };
+  Game::skinIndex = 1;
+  EXPECT_FALSE(make("HiddenForSkin", {{{}, true}, {{}, false}})->ActiveSelf());
+  EXPECT_TRUE(make("ShownForSkin", {{{}, false}, {{}, true}})->ActiveSelf());
+  EXPECT_FALSE(make("HiddenOnThisPlatform", {{}, {{{RunningPlatform(), false}}, true}})->ActiveSelf());
+  EXPECT_TRUE(make("OtherPlatformOnly", {{}, {{{Platform::WEBGL, false}}, true}})->ActiveSelf());
+  EXPECT_TRUE(make("ShortList", {{{}, false}})->ActiveSelf()) << "no entry for the skin: left as it is";
+
+  auto* o = root->CreateChild("Service");
+  o->SetActive(false);
+  auto* service = o->AddComponent<ServiceSpecificVisibility>();
+  service->service = {int(Service::BACKEND), false};
+  o->SetActive(true);
+  EXPECT_FALSE(o->ActiveSelf());
+}
+
+TEST_F(UiFixture, TheDuelTableFollowsTheOrientation) {
+  auto* o = canvas::AddRect(*root, "Table", {0.5f, 0.5f}, {0, 0}, {400, 400});
+  o->SetActive(false);
+  auto* table = o->AddComponent<canvas::TableLayoutGroup>();
+  auto* duel = o->AddComponent<TableLayoutGroupDuelLayout>();
+  duel->portraitSetting = {{100}, 1, 2, 30};
+  duel->landscapeSetting = {{100, 100}, 5, 6, 40};
+  Game::cameraAspect = [] { return 0.5f; };
+  o->SetActive(true);
+  EXPECT_EQ(table->columnWidths.size(), 1u);
+  EXPECT_FLOAT_EQ(table->minimumRowHeight, 30);
+  o->SetActive(false);
+  Game::cameraAspect = [] { return 1.7f; };
+  o->SetActive(true);
+  EXPECT_EQ(table->columnWidths.size(), 2u);
+  EXPECT_FLOAT_EQ(table->rowSpacing, 6);
+  Game::cameraAspect = nullptr;
 }
 
 TEST(GameSkins, CleanerAndOutOfRangeIndicesPickTheRightData) {

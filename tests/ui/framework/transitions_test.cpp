@@ -65,8 +65,10 @@ class Transitions : public UiFixture {
 };
 
 TEST_F(Transitions, InitAppLeavesEveryScreenAndWindowHidden) {
-  for (auto* s : {splash, menu, instant}) EXPECT_FALSE(s->IsActive());
-  for (auto* w : {windowA, windowB}) EXPECT_FALSE(w->IsActive());
+  for (auto* s : {splash, menu, instant})
+    EXPECT_FALSE(s->IsActive());
+  for (auto* w : {windowA, windowB})
+    EXPECT_FALSE(w->IsActive());
   EXPECT_EQ(controller->_screensCount, 3);
   EXPECT_EQ(controller->_windowsCount, 2);
 }
@@ -88,7 +90,8 @@ TEST_F(Transitions, ScreenReplacementWaitsForTheOldScreenAndSetsTheStateAtTheEnd
   EXPECT_FALSE(splash->IsActive());
   EXPECT_TRUE(menu->IsActive());
   EXPECT_EQ(calls, (std::vector<std::string>{"menu begin"}));
-  EXPECT_EQ(Game::uiScreen, int(UIScreens::SplashScreen)) << "the state changes only when the entry completes";
+  EXPECT_EQ(Game::uiScreen, int(UIScreens::SplashScreen))
+      << "the state changes only when the entry completes";
   Advance(0.4);
   EXPECT_EQ(calls, (std::vector<std::string>{"menu begin", "menu done"}));
   EXPECT_EQ(Game::uiScreen, int(UIScreens::MainMenuScreen));

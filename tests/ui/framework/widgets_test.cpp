@@ -39,7 +39,7 @@ class Widgets : public UiFixture {
     button->_hasAnimationOnEnable = false;
     button->SwapStyle(style);
     button->AddListener([this] { ++clicks; });
-    Advance(0.6);  // the pop-in of its first enable is over
+    Advance(0.6);         // the pop-in of its first enable is over
     centre = {960, 540};  // the canvas fills the 1920 x 1080 screen, the button sits in its middle
   }
   void Pointer(PointerEvent::Type type, engine::Vec2 at, int id = 1) {
