@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--software", software, "Draw with the software renderer");
+  bool trace = false;
+  cli.add_flag("--trace", trace, "Print each scene load and screen change on stdout (scripted checks)");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
   CLI11_PARSE(cli, argc, argv);
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   ruvo::app::LoadAssets(options);
   ruvo::app::CreateServices(engine, std::make_shared<ruvo::sdl::MixerAudio>());
   ruvo::app::RegisterScenes(engine);
+  std::vector<ruvo::engine::Subscription> traces;
+  if (trace) ruvo::app::TraceScenesAndScreens(engine, traces);
   engine.Scenes().LoadScene(gallery ? ruvo::app::kGalleryScene : ruvo::app::kBootScene);
   if (seconds > 0) {
     auto* timer = engine.Scenes().PersistentScene().CreateObject("QuitTimer");
