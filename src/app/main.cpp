@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "app/app_setup.h"
 #include "app/gallery.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--software", software, "Draw with the software renderer");
   bool trace = false;
+  unsigned long long seed = 0;
+  cli.add_option("--seed", seed, "Seed of the game's random streams (0: a new one every run)");
   cli.add_flag("--trace", trace, "Print each scene load and screen change on stdout (scripted checks)");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
@@ -58,6 +61,10 @@ int main(int argc, char** argv) {
   ruvo::engine::EngineOptions engineOptions;
   engineOptions.realClock = true;
   engineOptions.preferencesFile = ruvo::engine::Preferences::DefaultFile();
+  // Every run deals, names guests and picks a first avatar afresh unless a seed is asked for.
+  std::random_device entropy;
+  engineOptions.gameSeed = seed ? seed : (uint64_t(entropy()) << 32 | entropy());
+  engineOptions.looksSeed = seed ? seed + 1 : (uint64_t(entropy()) << 32 | entropy());
   ruvo::engine::Engine engine(engineOptions);
   ruvo::sdl::WindowOptions windowOptions;
   windowOptions.width = width;
@@ -106,5 +113,7 @@ int main(int argc, char** argv) {
   window.Detach(engine);
   ruvo::engine::log::Info("ruvo: {} frames ({} drawn), {} idle waits", stats.frames, stats.drawn,
                           stats.idleWaits);
+  if (trace)
+    std::printf("frames %llu drawn %llu idle-waits %llu\n", stats.frames, stats.drawn, stats.idleWaits);
   return 0;
 }
