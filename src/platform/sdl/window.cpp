@@ -189,6 +189,16 @@ void SdlWindow::Handle(engine::Engine& engine, const SDL_Event& e) {
     case SDL_KEYUP: {
       const SDL_Keycode k = e.key.keysym.sym;
       if (e.type == SDL_KEYUP && (k == SDLK_ESCAPE || k == SDLK_AC_BACK)) engine.GetInput().PressBack();
+      // Paste into the focused field.
+      if (e.type == SDL_KEYDOWN && k == SDLK_v && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) && textInput_) {
+        if (char* clip = SDL_GetClipboardText()) {
+          std::string text = clip;
+          SDL_free(clip);
+          std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+          engine.GetInput().PushText(text);
+        }
+        break;
+      }
       const int key = TranslateKey(k);
       if (key != engine::kKeyNone) engine.GetInput().PushKey({key, e.type == SDL_KEYDOWN});
       break;
