@@ -36,8 +36,13 @@ constexpr int kSeats = 4;
 std::chrono::milliseconds kMoveInterval{2'000};
 
 struct Stats {
-  std::mutex mutex;
-  std::vector<uint32_t> latenciesUs;
+  // Sharded so that receivers on different threads do not queue for one lock.
+  static constexpr size_t kShards = 64;
+  struct Shard {
+    std::mutex mutex;
+    std::vector<uint32_t> latenciesUs;
+  };
+  Shard shards[kShards];
   std::atomic<int64_t> delivered{0};
   std::atomic<int64_t> expected{0};
   std::atomic<int64_t> errors{0};
@@ -56,18 +61,21 @@ struct Stats {
     return static_cast<int32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count());
   }
-  void Record(int32_t intendedUs) {
+  void Record(size_t shard, int32_t intendedUs) {
     const int32_t latency = std::max(0, NowUs() - intendedUs);
     delivered.fetch_add(1, std::memory_order_relaxed);
-    std::lock_guard lock(mutex);
-    latenciesUs.push_back(static_cast<uint32_t>(latency));
+    Shard& s = shards[shard % kShards];
+    std::lock_guard lock(s.mutex);
+    s.latenciesUs.push_back(static_cast<uint32_t>(latency));
   }
 };
 
 class Table : public std::enable_shared_from_this<Table> {
  public:
-  Table(boost::asio::io_context& io, Stats& stats, int index, std::string room)
-      : io_(io), stats_(stats), index_(index), room_(std::move(room)), timer_(io) {}
+  // The table's timer runs on `io`; its players are spread over `pool`.
+  Table(std::vector<std::unique_ptr<boost::asio::io_context>>& pool, boost::asio::io_context& io,
+        Stats& stats, int index, std::string room)
+      : pool_(pool), stats_(stats), index_(index), room_(std::move(room)), timer_(io) {}
 
   void Start(const std::string& host, uint16_t port, const services::TicketAuthority& tickets,
              const std::string& app, const std::string& version) {
@@ -83,7 +91,8 @@ class Table : public std::enable_shared_from_this<Table> {
       handlers.onError = [weak](const std::string& why) {
         if (auto self = weak.lock()) self->Error(why);
       };
-      players_[seat] = std::make_shared<LoadPlayer>(io_, handlers);
+      players_[seat] =
+          std::make_shared<LoadPlayer>(*pool_[(index_ * kSeats + seat) % pool_.size()], handlers);
       const std::string id = "load-" + std::to_string(index_) + "-" + std::to_string(seat);
       players_[seat]->Start(
           host, port,
@@ -168,8 +177,8 @@ class Table : public std::enable_shared_from_this<Table> {
       return;
     }
     const auto* intended = std::get_if<int32_t>(&event.args.back());
-    if (intended && stats_.Measured(*intended)) stats_.Record(*intended);
-    (void)seat;
+    if (intended && stats_.Measured(*intended))
+      stats_.Record(static_cast<size_t>(index_ * kSeats + seat), *intended);
   }
 
   void Error(const std::string& why) {
@@ -212,13 +221,13 @@ class Table : public std::enable_shared_from_this<Table> {
     if (move_ % 5 == 4) {
       player->Send(wire::OperationFrame(
           wire::Op::kSetProperties, 3,
-          wire::SetPropertiesOp{seat + 1,
+          wire::SetPropertiesOp{actors_[seat].load(),
                                 {{"pWentToBG", wire::Value(room::EncodePropertyValue(move_ % 10 == 4))}}}));
     }
     ++move_;
   }
 
-  boost::asio::io_context& io_;
+  std::vector<std::unique_ptr<boost::asio::io_context>>& pool_;
   Stats& stats_;
   int index_;
   std::string room_;
@@ -290,18 +299,24 @@ int main(int argc, char** argv) {
     }
   }
 
-  boost::asio::io_context io;
-  auto work = boost::asio::make_work_guard(io);
+  // One io_context per thread, like the server, so the generator is not the bottleneck it measures.
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
   std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i)
-    pool.emplace_back([&] { io.run(); });
+  for (int i = 0; i < threads; ++i) {
+    contexts.push_back(std::make_unique<boost::asio::io_context>(1));
+    work.push_back(boost::asio::make_work_guard(*contexts.back()));
+  }
+  for (auto& context : contexts)
+    pool.emplace_back([io = context.get()] { io->run(); });
 
   Stats stats;
   std::vector<std::shared_ptr<Table>> all;
   const std::string run = std::to_string(std::random_device{}());
   std::cerr << "seating " << tables << " tables on " << server << "\n";
   for (int i = 0; i < tables; ++i) {
-    all.push_back(std::make_shared<Table>(io, stats, i, "load-" + run + "-" + std::to_string(i)));
+    all.push_back(std::make_shared<Table>(contexts, *contexts[i % contexts.size()], stats, i,
+                                          "load-" + run + "-" + std::to_string(i)));
     all.back()->Start(host, static_cast<uint16_t>(port), *tickets, appId, version);
     if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -333,15 +348,16 @@ int main(int argc, char** argv) {
   for (auto& t : all)
     t->Stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  work.reset();
-  io.stop();
+  work.clear();
+  for (auto& context : contexts)
+    context->stop();
   for (auto& t : pool)
     t.join();
 
   std::vector<uint32_t> latencies;
-  {
-    std::lock_guard lock(stats.mutex);
-    latencies = stats.latenciesUs;
+  for (auto& shard : stats.shards) {
+    std::lock_guard lock(shard.mutex);
+    latencies.insert(latencies.end(), shard.latenciesUs.begin(), shard.latenciesUs.end());
   }
   double p99 = 0, p50 = 0;
   if (!latencies.empty()) {

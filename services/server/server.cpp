@@ -132,8 +132,8 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
 
 class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
  public:
-  Listener(net::io_context& io, SharedState state)
-      : io_(io), acceptor_(net::make_strand(io)), state_(state) {}
+  Listener(std::vector<std::unique_ptr<net::io_context>>& ios, SharedState state)
+      : ios_(ios), acceptor_(net::make_strand(*ios.front())), state_(state) {}
 
   bool Open(const tcp::endpoint& endpoint, std::string* whyNot) {
     beast::error_code ec;
@@ -153,7 +153,8 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
     return acceptor_.local_endpoint(ec).port();
   }
   void Accept() {
-    acceptor_.async_accept(net::make_strand(io_),
+    net::io_context& next = *ios_[nextContext_++ % ios_.size()];
+    acceptor_.async_accept(net::make_strand(next),
                            [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
                              if (ec == net::error::operation_aborted || !self->acceptor_.is_open()) return;
                              if (ec) {
@@ -173,13 +174,19 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
   }
 
  private:
-  net::io_context& io_;
+  std::vector<std::unique_ptr<net::io_context>>& ios_;
+  size_t nextContext_ = 0;
   tcp::acceptor acceptor_;
   SharedState state_;
 };
 
 Server::Server(ServerOptions options)
-    : options_(std::move(options)), registry_(std::make_shared<ConnectionRegistry>()) {}
+    : options_(std::move(options)), registry_(std::make_shared<ConnectionRegistry>()) {
+  for (int i = 0; i < std::max(1, options_.threads); ++i) {
+    ios_.push_back(std::make_unique<net::io_context>(1));
+    work_.push_back(net::make_work_guard(*ios_.back()));
+  }
+}
 
 Server::~Server() {
   Stop();
@@ -203,7 +210,7 @@ bool Server::Start(std::string* whyNot) {
     *whyNot = "not an IP address: " + options_.address;
     return false;
   }
-  listener_ = std::make_shared<Listener>(io_, SharedState{options_, router_, webSockets_, registry_});
+  listener_ = std::make_shared<Listener>(ios_, SharedState{options_, router_, webSockets_, registry_});
   if (!listener_->Open(tcp::endpoint(address, options_.port), whyNot)) {
     listener_.reset();
     return false;
@@ -211,12 +218,12 @@ bool Server::Start(std::string* whyNot) {
   port_ = listener_->Port();
   listener_->Accept();
   started_ = true;
-  const int threads = std::max(1, options_.threads);
-  for (int i = 0; i < threads; ++i) {
-    threads_.emplace_back([this] {
+  const int threads = static_cast<int>(ios_.size());
+  for (auto& io : ios_) {
+    threads_.emplace_back([io = io.get()] {
       for (;;) {
         try {
-          io_.run();
+          io->run();
           return;
         } catch (const std::exception& e) {
           spdlog::error("I/O thread: unexpected failure, continuing: {}", e.what());
@@ -237,7 +244,9 @@ void Server::Stop() {
   if (!registry_->WaitEmpty(options_.stopGrace)) {
     spdlog::warn("some connections did not close within {} ms; dropping them", options_.stopGrace.count());
   }
-  io_.stop();
+  work_.clear();
+  for (auto& io : ios_)
+    io->stop();
   for (auto& thread : threads_)
     thread.join();
   threads_.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdint>
@@ -42,8 +43,8 @@ class Server {
   HttpRouter& Http() { return router_; }
   void AddWebSocket(std::string path, WebSocketEndpoint endpoint);
 
-  // For services' timers; their handlers run on the I/O pool.
-  boost::asio::any_io_executor Executor() { return io_.get_executor(); }
+  // For services' timers; their handlers run on an I/O thread.
+  boost::asio::any_io_executor Executor() { return ios_.front()->get_executor(); }
 
   // Binds and starts the I/O threads. False (with the reason) when the address cannot be bound.
   bool Start(std::string* whyNot);
@@ -58,7 +59,10 @@ class Server {
   ServerOptions options_;
   HttpRouter router_;
   std::map<std::string, WebSocketEndpoint, std::less<>> webSockets_;
-  boost::asio::io_context io_;
+  // One io_context per I/O thread, connections spread over them: a single shared scheduler makes every
+  // thread contend for its queue once a room's fan-out posts to many connections.
+  std::vector<std::unique_ptr<boost::asio::io_context>> ios_;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::shared_ptr<ConnectionRegistry> registry_;
   std::shared_ptr<Listener> listener_;
   std::vector<std::thread> threads_;

@@ -82,7 +82,7 @@ auto Guarded(const char* what, F&& body) -> decltype(body()) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const SqliteOptions& options) : fullSync_(options.fullSync) {
+SqliteStore::SqliteStore(const SqliteOptions& options) {
   Guarded("open", [&] {
     writer_.db = std::make_unique<SQLite::Database>(
         options.path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, options.busyTimeoutMs);
@@ -93,14 +93,44 @@ SqliteStore::SqliteStore(const SqliteOptions& options) : fullSync_(options.fullS
     // Readers get a connection of their own: in WAL mode it reads the last commit while a write (and its
     // fsync) goes on, and never sees a write that has not been committed and acknowledged.
     if (options.path != ":memory:" && !options.path.empty()) {
-      reader_.db =
-          std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READONLY, options.busyTimeoutMs);
+      for (auto& reader : readers_) {
+        reader = std::make_unique<Connection>();
+        reader->db =
+            std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READONLY, options.busyTimeoutMs);
+      }
+      // Checkpoints copy the log into the database file with fsyncs of their own; inside a commit they would
+      // stall every write behind it, so a background connection does them passively instead.
+      writer_.db->exec("PRAGMA wal_autocheckpoint=0");
+      checkpointDb_ =
+          std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READWRITE, options.busyTimeoutMs);
     }
     return 0;
   });
+  // Threads last: a constructor that throws must not leave one running.
+  committer_ = std::thread([this] { CommitLoop(); });
+  if (checkpointDb_) checkpointer_ = std::thread([this] { CheckpointLoop(); });
+}
+
+void SqliteStore::CheckpointLoop() {
+  std::unique_lock lock(checkpointMutex_);
+  while (!stopping_) {
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
+    if (stopping_) break;
+    lock.unlock();
+    checkpointDb_->tryExec("PRAGMA wal_checkpoint(PASSIVE)");  // a failed round is retried by the next
+    lock.lock();
+  }
 }
 
 SqliteStore::~SqliteStore() {
+  if (committer_.joinable()) {
+    {
+      std::lock_guard lock(writer_.mutex);
+      stopCommits_ = true;
+    }
+    commitWake_.notify_all();
+    committer_.join();
+  }
   if (checkpointer_.joinable()) {
     {
       std::lock_guard lock(checkpointMutex_);
@@ -111,7 +141,9 @@ SqliteStore::~SqliteStore() {
     checkpointDb_->tryExec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   // Statements before the databases they belong to.
-  reader_.statements.clear();
+  for (auto& reader : readers_) {
+    if (reader) reader->statements.clear();
+  }
   writer_.statements.clear();
 }
 
@@ -127,6 +159,65 @@ auto SqliteStore::Run(Connection& c, const char* what, F&& body) -> decltype(bod
     }
   } reset{c};
   return Guarded(what, std::forward<F>(body));
+}
+
+template <typename F>
+auto SqliteStore::Write(const char* what, F&& body, bool awaitCommit) -> decltype(body()) {
+  std::unique_lock lock(writer_.mutex);
+  auto result = Guarded(what, [&] {
+    if (!batch_) {
+      writer_.db->exec("BEGIN IMMEDIATE");
+      batch_ = std::make_shared<Batch>();
+    }
+    writer_.db->exec("SAVEPOINT one_write");
+    auto resetAll = [&] {
+      for (auto& [sql, statement] : writer_.statements)
+        statement->tryReset();
+    };
+    try {
+      auto r = body();
+      resetAll();
+      writer_.db->exec("RELEASE one_write");
+      return r;
+    } catch (...) {
+      // Undo this call's part only; the batch's other writes stay.
+      resetAll();
+      writer_.db->tryExec("ROLLBACK TO one_write");
+      writer_.db->tryExec("RELEASE one_write");
+      throw;
+    }
+  });
+  std::shared_ptr<Batch> batch = batch_;
+  ++batch->members;
+  commitWake_.notify_one();
+  if (!awaitCommit) return result;
+  committed_.wait(lock, [&] { return batch->done; });
+  if (!batch->ok) throw StoreUnavailable(std::string(what) + ": " + batch->error);
+  return result;
+}
+
+void SqliteStore::CommitLoop() {
+  std::unique_lock lock(writer_.mutex);
+  for (;;) {
+    commitWake_.wait(lock, [&] { return stopCommits_ || (batch_ && batch_->members > 0); });
+    if (batch_ && batch_->members > 0) {
+      // Holding the mutex through the fsync is what gathers the next batch: writers queue meanwhile.
+      std::shared_ptr<Batch> batch = std::move(batch_);
+      try {
+        writer_.db->exec("COMMIT");
+        batch->ok = true;
+      } catch (const SQLite::Exception& e) {
+        batch->error = e.what();
+        writer_.db->tryExec("ROLLBACK");
+      }
+      batch->done = true;
+      committed_.notify_all();
+      continue;
+    }
+    if (stopCommits_) break;
+  }
+  if (batch_) writer_.db->tryExec("ROLLBACK");  // opened by a call that failed before joining it
+  batch_.reset();
 }
 
 SQLite::Statement& SqliteStore::Prepare(Connection& c, const char* sql) {
@@ -160,8 +251,39 @@ static Account ReadAccount(SQLite::Statement& q) {
 std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
     const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
     int64_t nowMs) {
-  return Run(writer_, "login", [&]() -> std::optional<LoginOutcome> {
-    // Only this connection writes, under its mutex, so what this read finds stays true until the write.
+  // A returning player (committed, so the reader sees it) does not wait for a commit: its login time is
+  // the one write whose loss harms nobody, so it joins the next batch and the answer goes at once.
+  Connection& reader = Reader();
+  auto committed = Run(reader, "login", [&]() -> std::optional<Account> {
+    auto& find = Prepare(
+        reader,
+        "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
+        "WHERE custom_id=?");
+    find.bind(1, customId);
+    if (!find.executeStep()) return std::nullopt;
+    return ReadAccount(find);
+  });
+  if (committed) {
+    const std::string playerId = committed->playerId;
+    try {
+      Write(
+          "login time",
+          [&] {
+            auto& touch = Prepare(writer_, "UPDATE accounts SET last_login_ms=? WHERE player_id=?");
+            touch.bind(1, nowMs);
+            touch.bind(2, playerId);
+            return touch.exec();
+          },
+          false);
+    } catch (const StoreUnavailable&) {
+      // The login itself stands; only its time is not recorded.
+    }
+    committed->lastLoginMs = nowMs;
+    return LoginOutcome{*committed, false};
+  }
+  return Write("login", [&]() -> std::optional<LoginOutcome> {
+    // Only this connection writes, under its mutex, so what this read finds stays true until the write
+    // (it also sees an account created by a batch not yet committed).
     std::optional<LoginOutcome> found;
     {
       auto& find = Prepare(
@@ -173,26 +295,14 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
       find.tryReset();
     }
     if (found) {
-      // The login time is the one write whose loss on power failure harms nobody: it commits without its
-      // own fsync (the next durable commit carries it), which keeps returning logins off the disk's pace.
-      if (fullSync_) writer_.db->exec("PRAGMA synchronous=NORMAL");
-      struct RestoreSync {
-        SqliteStore& self;
-        ~RestoreSync() {
-          if (self.fullSync_) self.writer_.db->tryExec("PRAGMA synchronous=FULL");
-        }
-      } restore{*this};
-      SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
       auto& touch = Prepare(writer_, "UPDATE accounts SET last_login_ms=? WHERE player_id=?");
       touch.bind(1, nowMs);
       touch.bind(2, found->account.playerId);
       touch.exec();
-      tx.commit();
       found->account.lastLoginMs = nowMs;
       return found;
     }
     if (!create) return std::nullopt;
-    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
     LoginOutcome out;
     out.created = true;
     out.account.customId = customId;
@@ -214,15 +324,15 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
       fund.bind(3, balance);
       fund.exec();
     }
-    tx.commit();
     return out;
   });
 }
 
 std::optional<Account> SqliteStore::GetAccount(const std::string& playerId) {
-  return Run(Reader(), "account", [&]() -> std::optional<Account> {
+  Connection& reader = Reader();
+  return Run(reader, "account", [&]() -> std::optional<Account> {
     auto& q = Prepare(
-        Reader(),
+        reader,
         "SELECT player_id, custom_id, display_name, avatar_url, created_ms, last_login_ms FROM accounts "
         "WHERE player_id=?");
     q.bind(1, playerId);
@@ -232,7 +342,7 @@ std::optional<Account> SqliteStore::GetAccount(const std::string& playerId) {
 }
 
 bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string& name) {
-  return Run(writer_, "display name", [&] {
+  return Write("display name", [&] {
     auto& q = Prepare(writer_, "UPDATE accounts SET display_name=? WHERE player_id=?");
     q.bind(1, name);
     q.bind(2, playerId);
@@ -241,7 +351,7 @@ bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string&
 }
 
 bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& url) {
-  return Run(writer_, "avatar url", [&] {
+  return Write("avatar url", [&] {
     auto& q = Prepare(writer_, "UPDATE accounts SET avatar_url=? WHERE player_id=?");
     q.bind(1, url);
     q.bind(2, playerId);
@@ -251,10 +361,10 @@ bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& u
 
 std::map<std::string, DataRecord> SqliteStore::GetPlayerData(const std::string& playerId, bool publicOnly,
                                                              const std::vector<std::string>& keys) {
-  return Run(Reader(), "read data", [&] {
+  Connection& reader = Reader();
+  return Run(reader, "read data", [&] {
     std::map<std::string, DataRecord> out;
-    auto& q =
-        Prepare(Reader(), "SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=?");
+    auto& q = Prepare(reader, "SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=?");
     q.bind(1, playerId);
     while (q.executeStep()) {
       DataRecord r{q.getColumn(1).getString(), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt64()};
@@ -304,8 +414,7 @@ void SqliteStore::ApplyGamesWon(const std::string& playerId, const std::string& 
 
 bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
                                    int64_t nowMs) {
-  return Run(writer_, "write data", [&] {
-    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
+  return Write("write data", [&] {
     if (!AccountExists(playerId)) return false;
     for (const auto& w : writes) {
       if (!w.value) {
@@ -328,15 +437,15 @@ bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vecto
       put.bind(5, nowMs);
       put.exec();
     }
-    tx.commit();
     return true;
   });
 }
 
 std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playerId) {
-  return Run(Reader(), "balances", [&] {
+  Connection& reader = Reader();
+  return Run(reader, "balances", [&] {
     std::map<std::string, int64_t> out;
-    auto& q = Prepare(Reader(), "SELECT code, balance FROM currency WHERE player_id=?");
+    auto& q = Prepare(reader, "SELECT code, balance FROM currency WHERE player_id=?");
     q.bind(1, playerId);
     while (q.executeStep())
       out[q.getColumn(0).getString()] = q.getColumn(1).getInt64();
@@ -346,8 +455,7 @@ std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playe
 
 CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std::string& code,
                                           int64_t delta) {
-  return Run(writer_, "currency", [&] {
-    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
+  return Write("currency", [&] {
     if (!AccountExists(playerId)) return CurrencyChange{CurrencyOutcome::kNoAccount, 0};
     int64_t balance = 0;
     {
@@ -367,17 +475,17 @@ CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std
     put.bind(2, code);
     put.bind(3, next);
     put.exec();
-    tx.commit();
     return CurrencyChange{CurrencyOutcome::kApplied, next};
   });
 }
 
 std::vector<Statistic> SqliteStore::GetStatistics(const std::string& playerId, int64_t nowMs) {
-  return Run(Reader(), "statistics", [&] {
+  Connection& reader = Reader();
+  return Run(reader, "statistics", [&] {
     const int64_t week = WeekStart(nowMs / 1000);
     Statistic allTime{kAllTimeStatistic, 0, 0};
     Statistic weekly{kWeeklyStatistic, 0, week};
-    auto& q = Prepare(Reader(), "SELECT name, period, value FROM statistics WHERE player_id=?");
+    auto& q = Prepare(reader, "SELECT name, period, value FROM statistics WHERE player_id=?");
     q.bind(1, playerId);
     while (q.executeStep()) {
       const std::string name = q.getColumn(0).getString();
@@ -391,9 +499,10 @@ std::vector<Statistic> SqliteStore::GetStatistics(const std::string& playerId, i
 
 std::vector<LeaderboardRow> SqliteStore::GetLeaderboard(const std::string& statistic, int start, int count,
                                                         int64_t nowMs) {
-  return Run(Reader(), "leaderboard", [&] {
+  Connection& reader = Reader();
+  return Run(reader, "leaderboard", [&] {
     const int64_t period = statistic == kWeeklyStatistic ? WeekStart(nowMs / 1000) : 0;
-    auto& q = Prepare(Reader(),
+    auto& q = Prepare(reader,
                       "SELECT s.player_id, a.display_name, a.avatar_url, s.value FROM statistics s "
                       "JOIN accounts a ON a.player_id = s.player_id WHERE s.name=? AND s.period=? "
                       "ORDER BY s.value DESC, s.updated_ms ASC, s.player_id ASC LIMIT ? OFFSET ?");
@@ -412,8 +521,7 @@ std::vector<LeaderboardRow> SqliteStore::GetLeaderboard(const std::string& stati
 
 FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::string& friendId,
                                      int64_t nowMs) {
-  return Run(writer_, "add friend", [&] {
-    SQLite::Transaction tx(*writer_.db, SQLite::TransactionBehavior::IMMEDIATE);
+  return Write("add friend", [&] {
     if (!AccountExists(playerId) || !AccountExists(friendId)) return FriendOutcome::kNoSuchPlayer;
     auto& q =
         Prepare(writer_, "INSERT OR IGNORE INTO friends(player_id, friend_id, added_ms) VALUES(?, ?, ?)");
@@ -421,15 +529,15 @@ FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::str
     q.bind(2, friendId);
     q.bind(3, nowMs);
     const bool added = q.exec() == 1;
-    tx.commit();
     return added ? FriendOutcome::kAdded : FriendOutcome::kAlreadyFriends;
   });
 }
 
 std::vector<Friend> SqliteStore::GetFriends(const std::string& playerId) {
-  return Run(Reader(), "friends", [&] {
+  Connection& reader = Reader();
+  return Run(reader, "friends", [&] {
     auto& q = Prepare(
-        Reader(),
+        reader,
         "SELECT f.friend_id, a.display_name, a.avatar_url FROM friends f "
         "JOIN accounts a ON a.player_id = f.friend_id WHERE f.player_id=? ORDER BY f.added_ms, f.friend_id");
     q.bind(1, playerId);

@@ -1,7 +1,11 @@
 // The SQLite implementation of the backend store: one database file in WAL mode, a writing and a reading
-// connection each guarded by a mutex, every write one IMMEDIATE transaction committed before it returns.
+// connection each guarded by a mutex. Every write call returns only after the transaction holding it has
+// committed; calls that arrive together share one transaction and one fsync (group commit), each in a
+// savepoint of its own, so one call's failure undoes only that call.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -54,8 +58,11 @@ class SqliteStore final : public Store {
     std::unique_ptr<SQLite::Database> db;
     std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements;
   };
-  // The reading connection; the writer's own for an in-memory database, which cannot be shared.
-  Connection& Reader() { return reader_.db ? reader_ : writer_; }
+  // A reading connection, in turn; the writer's own for an in-memory database, which cannot be shared.
+  Connection& Reader() {
+    if (!readers_[0]) return writer_;
+    return *readers_[nextReader_.fetch_add(1, std::memory_order_relaxed) % readers_.size()];
+  }
   template <typename F>
   auto Run(Connection& c, const char* what, F&& body) -> decltype(body());
   // A prepared statement from the connection's cache, reset and with its bindings cleared.
@@ -63,11 +70,28 @@ class SqliteStore final : public Store {
   bool AccountExists(const std::string& playerId);
   void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
 
+  // Writes share transactions: each call runs in a savepoint of the open batch and returns once the
+  // batch's COMMIT (one fsync for every call waiting at that moment) has succeeded.
+  struct Batch {
+    int members = 0;
+    bool done = false;
+    bool ok = false;
+    std::string error;
+  };
+  // `awaitCommit` false: returns once the call's part is in the batch (for writes nobody relies on).
+  template <typename F>
+  auto Write(const char* what, F&& body, bool awaitCommit = true) -> decltype(body());
+  void CommitLoop();
   void CheckpointLoop();
 
-  const bool fullSync_;
   Connection writer_;
-  Connection reader_;
+  std::array<std::unique_ptr<Connection>, 4> readers_;  // reads run in parallel, one per connection
+  std::atomic<unsigned> nextReader_{0};
+  std::shared_ptr<Batch> batch_;  // the open transaction, under writer_.mutex
+  std::condition_variable commitWake_;
+  std::condition_variable committed_;
+  bool stopCommits_ = false;
+  std::thread committer_;
   std::unique_ptr<SQLite::Database> checkpointDb_;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;

@@ -243,6 +243,10 @@ TEST_F(BackendApiTest, LeaderboardsCountGamesWonAndTheWeekResetsMondayUtc) {
   Reply allTime = Call("leaderboard/get", json{{"statisticName", "HighScoreLeaderboard"}}, tb);
   ASSERT_EQ(allTime.body["leaderboard"].size(), 2u);
   EXPECT_EQ(allTime.body["leaderboard"][1]["statValue"], 3);
+  json stats = Call("statistics/get", json::object(), tb).body["statistics"];
+  EXPECT_EQ(stats,
+            (json::array({{{"statisticName", "HighScoreLeaderboard"}, {"value", 3}, {"version", 0}},
+                          {{"statisticName", "WeeklyLeaderboard"}, {"value", 0}, {"version", 1798416000}}})));
 }
 
 TEST_F(BackendApiTest, FriendsWithNamesAndAvatars) {
@@ -278,6 +282,8 @@ TEST_F(BackendApiTest, TitleDataAndNewsFilesArePickedUpWithoutRestart) {
   EXPECT_EQ(news.body["news"][0]["title"], "Newest");
   json title = Login("news-reader")["payload"]["titleData"];
   EXPECT_EQ(title["enableVoiceChat"], "true");
+  EXPECT_EQ(Call("title-data/get", json{{"keys", {"enableVoiceChat"}}}, t).body["data"],
+            (json{{"enableVoiceChat", "true"}}));
   EXPECT_EQ(title["adconfig_v2020"], "{\"showbanner\":false}");
 
   std::ofstream(dir_ / "title-data.json") << "{ broken";

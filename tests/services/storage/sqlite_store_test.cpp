@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace ruvo::storage {
 namespace {
@@ -101,6 +102,31 @@ TEST_F(SqliteStoreTest, WrittenDataSurvivesReopening) {
   Open();
   EXPECT_EQ(store_->GetPlayerData(p, false, {}).at("playerXP").value, "250");
   EXPECT_EQ(store_->GetBalances(p).at("CN"), 1077);
+}
+
+// Writes from many threads share transactions; none may be lost or applied twice.
+TEST_F(SqliteStoreTest, ConcurrentWritesAllLandExactlyOnce) {
+  const auto p = NewPlayer("busy-player");
+  constexpr int kThreads = 16, kEach = 40;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        store_->ChangeBalance(p, "CN", 1);
+        store_->UpdatePlayerData(p, {{"t" + std::to_string(t) + "_" + std::to_string(i), "v", false}}, i);
+        if (i % 8 == 0) store_->GetBalances(p);  // reads beside the writes
+      }
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000 + kThreads * kEach);
+  EXPECT_EQ(store_->GetPlayerData(p, false, {}).size(), static_cast<size_t>(kThreads * kEach));
+  Open();
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000 + kThreads * kEach);
+  // A refused change inside a busy batch leaves the others applied.
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", -1000000).outcome, CurrencyOutcome::kInsufficientFunds);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000 + kThreads * kEach);
 }
 
 TEST_F(SqliteStoreTest, GamesWonFeedBothBoardsAndTheWeeklyOneResetsOnMonday) {
