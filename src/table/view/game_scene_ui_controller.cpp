@@ -1,0 +1,189 @@
+#include "table/view/game_scene_ui_controller.h"
+
+#include <cmath>
+
+#include "backend/player_preference.h"
+#include "cards/game.h"
+#include "common/sound_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "table/game_scene.h"
+#include "ui/dialog_box.h"
+#include "ui/localization/l_keys.h"
+
+namespace ruvo::tableview {
+
+using ZelkUiFramework::LKeys;
+
+std::string GameSceneUIController::TitleSceneName() {
+  const int skin = Game::currentSkinIndex();
+  return skin == 10 || skin == 11 ? Game::MACTITLESCENE : Game::INTROSCENENAME;
+}
+
+void GameSceneUIController::InitApp() {
+  UIController::InitApp();
+  auto self = HandleAs<GameSceneUIController>();
+  UIController::ShowScreen(UIScreens::GameplayScreen, nullptr, [self] {
+    if (self) self->refreshSwitches();
+  });
+  Game::SetUIState(int(UIScreens::GameplayScreen));
+  Game::tweeningUI = false;
+  const int skin = Game::currentSkinIndex();
+  if (skin == 10 || skin == 11) setShown(mBetsIcon, false);
+  refreshSwitches();
+}
+
+void GameSceneUIController::OnDestroy() {
+  CancelInvoke();
+}
+
+void GameSceneUIController::ShowScreen(int screen, std::function<void()> onComplete, bool forceClose) {
+  if (screen == int(UIScreens::GameOverScreenIOS)) screen = int(UIScreens::GameOverScreen);
+  // A transition already running would drop the request with its callback, and the table waits for
+  // that callback: ask again once it is over.
+  if (Game::tweeningUI) {
+    auto self = HandleAs<GameSceneUIController>();
+    InvokeDelayed(
+        [self, screen, onComplete, forceClose] {
+          if (self) self->ShowScreen(screen, onComplete, forceClose);
+        },
+        0.05);
+    return;
+  }
+  gamePaused = screen == int(UIScreens::PauseScreen);
+  UIController::ShowScreen(UIScreens(screen), nullptr, std::move(onComplete), forceClose);
+}
+
+int GameSceneUIController::CurrentScreen() const {
+  return Game::uiScreen;
+}
+
+void GameSceneUIController::updateCollectiveBet(int amount) {
+  if (Game::currentSkinIndex() == 10) return;
+  betTween_.Kill();
+  displayedBet = 0;
+  auto self = HandleAs<GameSceneUIController>();
+  auto write = [self](float v) {
+    if (!self) return;
+    self->displayedBet = int(std::lround(v));
+    if (auto* label = self->gamePlayScreenCoinsLabel.Get())
+      label->SetText(std::to_string(self->displayedBet));
+  };
+  write(0);
+  betTween_ = engine::tween::Float(*this, 0, float(amount), 1.0f, write)
+                  .SetDelay(0.1f)
+                  .SetEase(engine::Ease::CubicOut);
+}
+
+void GameSceneUIController::HandleBack() {
+  if (DialogBox::showingLoadingScreen()) return;
+  if (DialogBox::showingDialog()) return DialogBox::CloseDialogWithCancelCallback();
+  if (IsAnyWindowOpen()) return HideAllWindows(false);
+  if (Game::uiScreen > int(UIScreens::GameplayScreen)) return QuitGame();
+  TogglePauseScreen();
+}
+
+void GameSceneUIController::TogglePauseScreen() {
+  if (Game::tweeningUI) return;
+  gamePaused = !gamePaused;
+  if (gamePaused) refreshSwitches();
+  UIController::ShowScreen(gamePaused ? UIScreens::PauseScreen : UIScreens::GameplayScreen);
+}
+
+void GameSceneUIController::refreshSwitches() {
+  const bool music = PlayerPreference::isMusicEnabled(), sfx = PlayerPreference::isSFXEnabled();
+  setShown(toggleMusicTickMark, music);
+  setShown(toggleSFXTickMark, sfx);
+  if (auto* t = mSoundToggle.Get()) t->SetIsOn(!music, false);
+  if (auto* t = mSfxToggle.Get()) t->SetIsOn(!sfx, false);
+}
+
+void GameSceneUIController::ToggleMusic() {
+  if (auto* s = SoundManager::instance())
+    s->ToggleMusic();
+  else
+    PlayerPreference::setIsMusicEnabled(!PlayerPreference::isMusicEnabled());
+  refreshSwitches();
+}
+
+void GameSceneUIController::ToggleSFX() {
+  if (auto* s = SoundManager::instance())
+    s->ToggleFX();
+  else
+    PlayerPreference::setIsSFXEnabled(!PlayerPreference::isSFXEnabled());
+  refreshSwitches();
+}
+
+void GameSceneUIController::MusicOff() {
+  mMusicDefVal = PlayerPreference::isMusicEnabled();
+  mIsMusicSfxToggledAutomactically = true;
+  if (mMusicDefVal) ToggleMusic();
+}
+
+void GameSceneUIController::SFXOff() {
+  mSFXDefVal = PlayerPreference::isSFXEnabled();
+  if (mSFXDefVal) ToggleSFX();
+}
+
+void GameSceneUIController::revertBGSfxToOriginalState() {
+  if (!mIsMusicSfxToggledAutomactically) return;
+  if (auto* s = SoundManager::instance()) {
+    s->ToggleFX(mSFXDefVal);
+    s->ToggleMusic(mMusicDefVal);
+  }
+  refreshSwitches();
+}
+
+void GameSceneUIController::ShowGameRulesWindow() {
+  ShowWindow(UIWindows::GameRulesWindow);
+}
+void GameSceneUIController::ShowHowToPlayWindow() {
+  ShowWindow(UIWindows::HowToPlayWindow);
+}
+
+void GameSceneUIController::QuitGame() {
+  auto self = HandleAs<GameSceneUIController>();
+  DialogBox::Show(Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION),
+                  Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::CANCEL),
+                  [self](bool yes, bool cancelled) {
+                    if (!self || !yes || cancelled) return;
+                    if (auto* t = self->table.Get()) t->cancelNewGameTimer();
+                    self->DoQuit();
+                  });
+}
+
+void GameSceneUIController::DoQuit() {
+  auto self = HandleAs<GameSceneUIController>();
+  const auto loading = [] { DialogBox::ShowLoadingScreen(Game::GetLocTxt(LKeys::PLEASEWAIT)); };
+  if (Game::uiScreen == int(UIScreens::PauseScreen)) {
+    HideScreen(UIScreens::PauseScreen, false, nullptr, [self, loading] {
+      if (!self) return;
+      loading();
+      self->InvokeDelayed(
+          [self] {
+            if (self) self->ContinueToMainMenu();
+          },
+          1.0);
+    });
+  } else if (Game::uiScreen == int(UIScreens::GameOverScreen)) {
+    loading();
+    HideScreen(UIScreens::GameOverScreen, false, [self] {
+      if (self) self->ContinueToMainMenu();
+    });
+  } else {
+    loading();
+    ContinueToMainMenu();
+  }
+}
+
+void GameSceneUIController::ContinueToMainMenu() {
+  if (didGoBackToMainMenu) return;
+  didGoBackToMainMenu = true;
+  const std::string to = leaveTo.empty() ? TitleSceneName() : leaveTo;
+  GetEngine().Scenes().LoadSceneAsync(to, engine::LoadSceneMode::Single, [to](engine::Scene* scene) {
+    DialogBox::HideLoadingScreen();
+    if (!scene) engine::log::Warn("The table cannot return to \"{}\": no such scene is registered", to);
+  });
+}
+
+}  // namespace ruvo::tableview

@@ -1,0 +1,325 @@
+#include "table/view/table_parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cards/card.h"
+#include "cards/game.h"
+#include "cards/game_consts.h"
+#include "cards/kelo.h"
+#include "platform/art/card_art.h"
+#include "platform/canvas/build.h"
+#include "platform/canvas/image.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "table/card_manager.h"
+#include "table/game_scene.h"
+#include "table/profile.h"
+#include "ui/dialog_box.h"
+#include "ui/localization/l_keys.h"
+#include "ui/sprite_library.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_hooks.h"
+
+namespace ruvo::tableview {
+
+using engine::GameObject;
+using engine::Vec2;
+
+void Hold(GameObject& o, engine::Subscription s) {
+  auto* k = o.GetComponent<Subscriptions>();
+  if (!k) k = o.AddComponent<Subscriptions>();
+  k->list.push_back(std::move(s));
+}
+
+GameScene* TableOf(const engine::Component& c) {
+  for (const GameObject* o = &c.GetGameObject(); o; o = o->Parent())
+    if (auto* t = o->GetComponent<GameScene>()) return t;
+  return nullptr;
+}
+
+namespace {
+
+canvas::SpritePtr sprite(const std::string& name, int w, int h) {
+  return ZelkUiFramework::SpriteLibrary::Current().Get(name, w, h);
+}
+
+canvas::Image* picture(GameObject& o, const std::string& name, int w, int h) {
+  auto* img = o.GetComponent<canvas::Image>();
+  if (!img) img = canvas::AddImage(o, {1, 1, 1, 1});
+  img->sprite = sprite(name, w, h);
+  img->raycastTarget = false;
+  return img;
+}
+
+void setVisualOffset(GameObject& card, Vec2 offset) {
+  for (const char* part : {"shadow", "card_front", "card_back", "state", "veil", "focus"})
+    if (auto* o = card.FindChild(part)) o->GetTransform().SetAnchoredPosition(offset);
+}
+
+}  // namespace
+
+void LabelMirror::LateUpdate() {
+  auto* label = GetGameObject().GetComponent<TextLabel>();
+  auto* text = GetGameObject().GetComponent<canvas::Text>();
+  if (!label || !text) return;
+  const std::string want = label->text.empty() ? std::string() : prefix + label->text;
+  if (want == shown_) return;
+  shown_ = want;
+  text->SetText(want);
+}
+
+void KeyedText::LateUpdate() {
+  auto* text = GetGameObject().GetComponent<canvas::Text>();
+  if (!text) return;
+  std::string want = Game::GetLocTxt(static_cast<ZelkUiFramework::LKeys>(key));
+  if (want != text->GetText()) text->SetText(std::move(want));
+}
+
+canvas::Text* AddKeyedText(GameObject& o, int key, float size) {
+  auto* text = canvas::AddText(o, "", size);
+  text->font.bold = true;
+  text->wrap = false;
+  text->autoSize = true;
+  text->fontSizeMin = 10;
+  o.AddComponent<KeyedText>()->key = key;
+  return text;
+}
+
+engine::GameObject* BuildCardObject(GameObject& parent) {
+  auto* card = parent.CreateChild("card");
+  card->GetTransform().MakeRect();
+  card->GetTransform().SetSize({120, 180});
+  auto* shadow = canvas::AddRect(*card, "shadow", {0.5f, 0.5f}, {0, 0}, {142, 206});
+  picture(*shadow, "card_shadow", 142, 206);
+  auto* front = canvas::AddStretched(*card, "card_front");
+  canvas::AddImage(*front, {1, 1, 1, 1})->raycastTarget = false;
+  for (const char* part : {"card_color", "num_top", "num_center", "num_bottom"})
+    front->CreateChild(part);
+  auto* back = canvas::AddStretched(*card, "card_back");
+  picture(*back, std::string(art::kCardBackSprite), 240, 360);
+  auto* state = canvas::AddStretched(*card, "state");
+  picture(*state, "card_dim", 240, 360);
+  state->SetActive(false);
+  auto* veil = canvas::AddStretched(*card, "veil");
+  picture(*veil, "card_dim", 240, 360);
+  veil->SetActive(false);
+  auto* focus = canvas::AddRect(*card, "focus", {0.5f, 0.5f}, {0, 0}, {132, 192});
+  picture(*focus, "card_focus", 264, 384);
+  focus->SetActive(false);
+  card->AddComponent<Card>();
+  card->AddComponent<CardView>();
+  return card;
+}
+
+void CardView::LateUpdate() {
+  auto* card = GetGameObject().GetComponent<Card>();
+  if (!card) return;
+  auto& o = GetGameObject();
+  auto* front = o.FindChild("card_front");
+  if (front && card->mCardStr != face_) {
+    face_ = card->mCardStr;
+    if (auto* img = front->GetComponent<canvas::Image>())
+      img->sprite = sprite(art::CardSpriteName(face_), 240, 360);
+  }
+  const bool local = card->mSource == CardSource::Player;
+  GameScene* table = local ? TableOf(*this) : nullptr;
+  bool veiled = false;
+  if (table && table->isMyTurn() && table->mCanPlay)
+    veiled = !KELO::canPlay(*card, table->getTopCardInCenterPile(), table->mRunningColor);
+  if (auto* veil = o.FindChild("veil"); veil && veil->ActiveSelf() != veiled) veil->SetActive(veiled);
+  const bool focusedHere = local && focused.Peek() == card;
+  if (auto* ring = o.FindChild("focus"); ring && ring->ActiveSelf() != focusedHere)
+    ring->SetActive(focusedHere);
+  if (front)
+    if (auto* img = front->GetComponent<canvas::Image>()) img->raycastTarget = local;
+  if (!o.Parent() || !o.Parent()->GetComponent<HandFan>()) {
+    if (auto* f = o.FindChild("card_back"); f && !(f->GetTransform().AnchoredPosition() == Vec2{0, 0}))
+      setVisualOffset(o, {0, 0});
+  }
+}
+
+void CardView::OnPointerClick(const canvas::PointerEventData&) {
+  auto* card = GetGameObject().GetComponent<Card>();
+  if (!card || card->mSource != CardSource::Player) return;
+  if (GameScene* table = TableOf(*this)) {
+    focused = card->HandleAs<Card>();
+    table->onCardTap(card);
+  }
+}
+
+void HandFan::LateUpdate() {
+  std::vector<GameObject*> cards;
+  for (const auto& child : GetGameObject().Children())
+    if (child->ActiveSelf() && child->GetComponent<Card>()) cards.push_back(child.get());
+  const int n = int(cards.size());
+  if (n == 0) return;
+  const float length = std::hypot(step.x, step.y) * float(n - 1);
+  const float shrink = length > maxSpan && length > 0 ? maxSpan / length : 1;
+  for (int i = 0; i < n; ++i) {
+    const float k = (float(i) - float(n - 1) / 2) * shrink / CardManager::OPPNT_CARD_SCALE;
+    setVisualOffset(*cards[size_t(i)], {step.x * k, step.y * k});
+  }
+}
+
+void SeatView::LateUpdate() {
+  auto* profile = GetGameObject().GetComponent<Profile>();
+  if (!profile) return;
+  if (profile->mAvatar != avatar_) {
+    avatar_ = profile->mAvatar;
+    if (auto* a = GetGameObject().FindChild("avatar_frame"))
+      if (auto* pic = a->FindChild("avatar"))
+        picture(*pic,
+                avatar_ >= 0 ? art::AvatarSpriteName(avatar_ % art::kGuestAvatarCount) : "avatar_placeholder",
+                192, 192);
+  }
+  if (auto* timer = profile->mTimer.Get()) {
+    if (auto* img = timer->GetGameObject().GetComponent<canvas::Image>()) {
+      img->SetFillAmount(timer->timerImage.fillAmount);
+      img->SetEnabled(timer->timerImage.visible);
+    }
+  }
+  // The count badge only says something while the seat holds cards.
+  if (auto* badge = GetGameObject().FindChild("count_badge")) {
+    auto* label = componentOf<TextLabel>(profile->mCardCountText);
+    const bool show = label && !label->text.empty() && label->text != "0";
+    if (badge->ActiveSelf() != show) badge->SetActive(show);
+  }
+}
+
+void RunningColourView::LateUpdate() {
+  GameScene* table = TableOf(*this);
+  if (!table) return;
+  const bool started =
+      !table->mDiscardPileCards.empty() && !(table->mCenterSpriteTint == engine::Color::Clear());
+  const int c = started ? int(table->mRunningColor) : -1;
+  if (c == shown_) return;
+  shown_ = c;
+  static const char* kNames[] = {"running_color_r", "running_color_g", "running_color_b", "running_color_y"};
+  auto* img = GetGameObject().GetComponent<canvas::Image>();
+  if (!img) return;
+  img->SetEnabled(c >= 0 && c < 4);
+  if (img->Enabled()) img->sprite = sprite(kNames[c], 360, 360);
+}
+
+void TableLayout::LateUpdate() {
+  GameScene* table = GetGameObject().GetComponent<GameScene>();
+  const Vec2 size = GetGameObject().GetTransform().Size();
+  const int seats = GameConsts::NUM_OF_PLAYERS;
+  const int hand = table && table->seat(0) ? table->seat(0)->cardCount() : 0;
+  if (size == size_ && seats == seats_ && hand == handCount_) return;
+  size_ = size;
+  seats_ = seats;
+  handCount_ = hand;
+  Relayout();
+}
+
+void TableLayout::Relayout() {
+  GameObject& root = GetGameObject();
+  const float hw = size_.x / 2, hh = size_.y / 2;
+  auto place = [&](const std::string& path, Vec2 at, Vec2 size = {0, 0}) {
+    auto* o = root.Find(path);
+    if (!o) return;
+    o->GetTransform().SetAnchoredPosition(at);
+    if (size.x > 0) o->GetTransform().SetSize(size);
+  };
+  const Vec2 pile{70, 25}, deck{-140, 25};
+  place("CenterPile", pile);
+  place("CenterPileCircle", pile, {250, 250});
+  place("ColorSprite", pile, {200, 200});
+  place("TurnClockwise", pile, {300, 300});
+  place("TurnAntiClockwise", pile, {300, 300});
+  place("ActionAnim", pile, {300, 300});
+  place("WildRevAnim", pile, {300, 300});
+  place("ColorSelector", pile, {270, 270});
+  place("Deck", deck, {102, 153});
+  place("AckWaitNotification", {0, hh - 200}, {600, 70});
+
+  const Vec2 left{-hw + 85, 45}, right{hw - 85, 45}, top{-150, hh - 100};
+  place("Profile0", {-hw + 90, -hh + 100});
+  place("Profile1", left);
+  place("Profile2", seats_ == 3 ? right : top);
+  place("Profile3", right);
+  place("LeftCards", {left.x + 125, left.y});
+  place("TopCards", seats_ == 3 ? Vec2{right.x - 125, right.y} : Vec2{top.x + 200, top.y});
+  place("RightCards", {right.x - 125, right.y});
+  if (auto* t = root.FindChild("TopCards"))
+    if (auto* fan = t->GetComponent<HandFan>()) fan->step = seats_ == 3 ? Vec2{0, -16} : Vec2{18, 0};
+
+  place("EndTurnBtn", {hw - 130, -hh + 60}, {220, 76});
+  place("RuvoBtn", {hw - 130, -hh + 190}, {140, 140});
+
+  // The local hand: centred between the seat widget and the buttons, shrunk when it would not fit.
+  if (auto* holder = root.FindChild("PlayerCards")) {
+    const int n = std::max(1, handCount_);
+    const float lo = hand_layout::cardX(n, 0) - 60, hi = hand_layout::cardX(n, n - 1) + 60;
+    const float left = -hw + 190, rightEdge = hw - 255;
+    const float s = std::clamp((rightEdge - left) / std::max(1.0f, hi - lo), 0.45f, 1.0f);
+    holder->GetTransform().SetLocalScale({s, s, 1});
+    holder->GetTransform().SetAnchoredPosition(
+        {(left + rightEdge) / 2 - s * (lo + hi) / 2, -hh + 20 + 90 * s});
+  }
+}
+
+void TableKeyboard::Start() {
+  sub_ = GetEngine().GetInput().onKey.Subscribe([this](const engine::KeyEvent& e) {
+    if (e.down && IsActiveAndEnabled()) Press(e.key);
+  });
+}
+
+void TableKeyboard::moveFocus(int by) {
+  GameScene* table = GetGameObject().GetComponent<GameScene>();
+  RuvoPlayer* me = table ? table->seat(0) : nullptr;
+  if (!me || me->mCards.empty()) return;
+  int at = -1;
+  for (size_t i = 0; i < me->mCards.size(); ++i)
+    if (me->mCards[i] && me->mCards[i].Peek() == CardView::focused.Peek()) at = int(i);
+  const int n = int(me->mCards.size());
+  at = at < 0 ? (by > 0 ? 0 : n - 1) : std::clamp(at + by, 0, n - 1);
+  CardView::focused = me->mCards[size_t(at)];
+}
+
+bool TableKeyboard::Press(int key) {
+  GameScene* table = GetGameObject().GetComponent<GameScene>();
+  if (!table || DialogBox::showingDialog() || DialogBox::showingLoadingScreen()) return false;
+  if (Game::uiScreen != int(UIScreens::GameplayScreen) || UIGame::activeWindow) return false;
+  switch (key) {
+    case engine::kKeyLeft:
+    case engine::kKeyUp:
+      moveFocus(-1);
+      return true;
+    case engine::kKeyRight:
+    case engine::kKeyDown:
+      moveFocus(1);
+      return true;
+    case engine::kKeyEnter:
+    case engine::kKeySpace: {
+      Card* card = CardView::focused.Get();
+      if (!card || card->mSource != CardSource::Player) {
+        moveFocus(1);
+        return true;
+      }
+      table->onCardTap(card);
+      return true;
+    }
+    case 'd':
+      table->onDeckTap(GameScene::YOU);
+      return true;
+    case 'p':
+      if (isShown(table->mEndTurnBtn)) table->onPass();
+      return true;
+    case 'u':
+      if (isShown(table->mRuvoBtn)) table->onPlayerShoutRuvo();
+      return true;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+      table->onColorSelected(key - '1');
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ruvo::tableview

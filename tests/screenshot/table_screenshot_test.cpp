@@ -1,0 +1,81 @@
+// The dressed table photographed in English and German: a four-seat table in mid-game, the colour
+// picker, the result panel and the pause screen. PNGs land in screenshots/ of the build tree.
+#include "cards/card.h"
+#include "table/view/table_parts.h"
+#include "tests/screenshot/table_view_fixture.h"
+
+namespace ruvo::testing {
+namespace {
+
+class TableScreenshot : public TableView, public ::testing::WithParamInterface<const char*> {};
+
+constexpr const char* kTable = "GameScene";
+constexpr const char* kHud = "GameSceneHUD/SafeArea";
+
+TEST_P(TableScreenshot, FourSeatsMidGamePickerResultAndPause) {
+  const std::string lang = GetParam();
+  Open(1280, 720, 4, lang);
+  WaitForMyTurn();
+  // Mid-game: a few turns played, then the local player's turn again.
+  for (int turn = 0; turn < 2; ++turn) {
+    table->onDeckTap(0);
+    harness->Advance(0.8);
+    if (isShown(table->mEndTurnBtn)) table->onPass();
+    WaitForMyTurn();
+  }
+  Shoot("table_midgame_" + lang);
+  for (const char* p :
+       {"GameScene/Bg", "GameScene/Deck", "GameScene/CenterPile", "GameScene/Profile0", "GameScene/Profile1",
+        "GameScene/Profile2", "GameScene/Profile3", "GameSceneHUD/SafeArea/GameplayScreen/PauseButton",
+        "GameSceneHUD/SafeArea/GameplayScreen/Stake"})
+    ExpectVisible(p);
+  for (int seat = 0; seat < 4; ++seat) {
+    const std::string path = std::string(kTable) + "/Profile" + std::to_string(seat);
+    ExpectVisible(path + "/avatar_frame/avatar", 6);
+    EXPECT_FALSE(Find(path + "/name")->GetComponent<canvas::Text>()->GetText().empty());
+  }
+  auto* myCard = table->seat(0)->mCards.at(0).Get();
+  ASSERT_NE(myCard, nullptr);
+  ExpectVisible(std::string(kTable) + "/PlayerCards/" + myCard->GetGameObject().Name() + "/card_front", 6);
+  EXPECT_GE(ExpectTextsFit(*Find(kTable), "table " + lang), 8);
+  ExpectTextsFit(*Find(kHud), "hud " + lang);
+
+  // The colour picker after a wild.
+  RuvoPlayer* me = table->seat(0);
+  auto* wild = buildDefaultCardObject(*Find("GameScene/PlayerCards"))->GetComponent<Card>();
+  wild->setCode("##");
+  wild->mSource = CardSource::Player;
+  wild->turnFaceUp();
+  me->addCard(wild);
+  harness->Advance(0.3);
+  table->onCardTap(wild);
+  harness->Advance(0.5);
+  ASSERT_TRUE(isShown(table->mColorSelector));
+  Shoot("table_colour_picker_" + lang);
+  ExpectVisible("GameScene/ColorSelector", 8);
+  ExpectTextsFit(*Find("GameScene/ColorSelector"), "picker " + lang);
+  table->onColorSelected(2);
+  harness->Advance(0.5);
+  EXPECT_EQ(table->mRunningColor, CardColor::Blue);
+
+  ShowPause();
+  Shoot("table_pause_" + lang);
+  ExpectVisible(std::string(kHud) + "/PauseScreen/PausePanel");
+  ExpectVisible(std::string(kHud) + "/PauseScreen/PausePanel/MusicRow");
+  EXPECT_GE(ExpectTextsFit(*Find(std::string(kHud) + "/PauseScreen"), "pause " + lang), 6);
+  hud->TogglePauseScreen();
+  harness->Advance(1.0);
+
+  // The result: the local player's hand emptied by the table's own round end.
+  table->showResultScreen();
+  harness->Advance(2.5);
+  Shoot("table_result_" + lang);
+  ExpectVisible(std::string(kHud) + "/GameOverScreen/GameOverPanel", 3);
+  ExpectVisible(std::string(kHud) + "/GameOverScreen/GameOverPanel/row0", 3);
+  EXPECT_GE(ExpectTextsFit(*Find(std::string(kHud) + "/GameOverScreen"), "result " + lang), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TableScreenshot, ::testing::Values("en", "de"));
+
+}  // namespace
+}  // namespace ruvo::testing

@@ -1,0 +1,109 @@
+// Every screen and window of the table scene at three window sizes and with two, three and four
+// seats: no text leaves its box and no two tap targets of the layer on top share screen space.
+#include "cards/card.h"
+#include "tests/screenshot/table_view_fixture.h"
+
+namespace ruvo::testing {
+namespace {
+
+struct SweepCase {
+  int width, height, seats;
+};
+
+class TableSweep : public TableView, public ::testing::WithParamInterface<SweepCase> {
+ protected:
+  std::string Where(const std::string& state) {
+    const auto& p = GetParam();
+    return state + " " + std::to_string(p.width) + "x" + std::to_string(p.height) + " seats " +
+           std::to_string(p.seats);
+  }
+  // The table and the gameplay bar are one layer: their taps must not overlap either.
+  void CheckTableLayer(const std::string& state) {
+    ExpectTextsFit(*Find("GameScene"), Where(state));
+    ExpectTextsFit(*Find("GameSceneHUD/SafeArea/GameplayScreen"), Where(state));
+    std::vector<const engine::GameObject*> roots{Find("GameScene"),
+                                                 Find("GameSceneHUD/SafeArea/GameplayScreen")};
+    // Taps of the two roots against each other (inside each root ExpectNoOverlap checks).
+    ExpectNoOverlap(*roots[0], Where(state));
+    ExpectNoOverlap(*roots[1], Where(state));
+    for (auto* a : roots[0]->GetComponentsInChildren<canvas::Selectable>())
+      for (auto* b : roots[1]->GetComponentsInChildren<ZelkUiFramework::UIButton>()) {
+        if (!a->GetGameObject().ActiveInHierarchy() || !b->GetGameObject().ActiveInHierarchy()) continue;
+        const engine::Rect r = a->GetGameObject().GetTransform().WorldRect();
+        const engine::Rect s = b->GetGameObject().GetTransform().WorldRect();
+        const bool meet = std::min(r.x + r.width, s.x + s.width) - std::max(r.x, s.x) > 1 &&
+                          std::min(r.y + r.height, s.y + s.height) - std::max(r.y, s.y) > 1;
+        EXPECT_FALSE(meet) << Where(state) << ": " << a->GetGameObject().Name() << " under "
+                           << b->GetGameObject().Name();
+      }
+  }
+};
+
+TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
+  const auto& p = GetParam();
+  Open(p.width, p.height, p.seats);
+  WaitForMyTurn();
+  // Every table control shown at once: pass, shout and the deck.
+  setShown(table->mEndTurnBtn, true);
+  setShown(table->mRuvoBtn, true);
+  harness->Frames(2);
+  CheckTableLayer("table");
+  for (int seat = 1; seat < p.seats; ++seat)
+    ExpectVisible("GameScene/Profile" + std::to_string(seat) + "/avatar_frame", 4);
+  setShown(table->mEndTurnBtn, false);
+  setShown(table->mRuvoBtn, false);
+
+  setShown(table->mColorSelector, true);
+  harness->Frames(2);
+  ExpectTextsFit(*Find("GameScene/ColorSelector"), Where("picker"));
+  ExpectNoOverlap(*Find("GameScene/ColorSelector"), Where("picker"));
+  setShown(table->mColorSelector, false);
+
+  ShowPause();
+  ExpectTextsFit(*Find("GameSceneHUD/SafeArea/PauseScreen"), Where("pause"));
+  ExpectNoOverlap(*Find("GameSceneHUD/SafeArea/PauseScreen"), Where("pause"));
+  ExpectVisible("GameSceneHUD/SafeArea/PauseScreen/PausePanel");
+
+  for (const char* window : {"GameRulesWindow", "HowToPlayWindow"}) {
+    if (std::string(window) == "GameRulesWindow")
+      hud->ShowGameRulesWindow();
+    else
+      hud->ShowHowToPlayWindow();
+    harness->Advance(1.0);
+    const std::string path = std::string("GameSceneHUD/SafeArea/") + window;
+    ExpectVisible(path);
+    EXPECT_GE(ExpectTextsFit(*Find(path), Where(window)), 2);
+    ExpectNoOverlap(*Find(path), Where(window));
+    hud->HideAllWindows(false);
+    harness->Advance(1.0);
+  }
+
+  hud->QuitGame();
+  harness->Advance(1.0);
+  ASSERT_TRUE(DialogBox::showingDialog());
+  ExpectTextsFit(*Find("DialogBox/DialogLayer/DialogScreen"), Where("quit dialog"));
+  ExpectNoOverlap(*Find("DialogBox/DialogLayer/DialogScreen"), Where("quit dialog"));
+  DialogBox::CloseDialogWithCancelCallback();
+  harness->Advance(1.0);
+  hud->TogglePauseScreen();
+  harness->Advance(1.0);
+
+  table->showResultScreen();
+  harness->Advance(2.5);
+  const std::string result = "GameSceneHUD/SafeArea/GameOverScreen";
+  ExpectVisible(result + "/GameOverPanel");
+  EXPECT_GE(ExpectTextsFit(*Find(result), Where("result")), p.seats * 2);
+  ExpectNoOverlap(*Find(result), Where("result"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TableSweep,
+                         ::testing::Values(SweepCase{1280, 720, 4}, SweepCase{1920, 1080, 4},
+                                           SweepCase{1024, 768, 4}, SweepCase{1280, 720, 3},
+                                           SweepCase{1024, 768, 2}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                  "_" + std::to_string(info.param.seats) + "seats";
+                         });
+
+}  // namespace
+}  // namespace ruvo::testing
