@@ -2,10 +2,14 @@
 
 #include "app/gallery.h"
 #include "app/sound_device.h"
+#include "backend/player_preference.h"
 #include "cards/game.h"
 #include "common/sound_manager.h"
+#include "frontend/mac_title_scene.h"
+#include "frontend/ui_boot_scene.h"
 #include "platform/canvas/screen.h"
 #include "platform/engine/log.h"
+#include "table/view/table_view.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
 #include "ui/sprite_library.h"
@@ -18,6 +22,8 @@ int LoadAssets(const AppOptions& options) {
   const std::filesystem::path dir =
       options.assetDir.empty() ? std::filesystem::path(RUVO_ASSET_DIR) : options.assetDir;
   Game::assetDir = dir.string();
+  // Before the language is applied: the first launch clears the store.
+  PlayerPreference::firstLaunchSetup();
   auto& skins = ZelkUiFramework::GameSkinData::Install(dir / "skins", options.skin);
   const auto& data = skins.currentGameData();
   std::vector<std::string> problems;
@@ -53,7 +59,18 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
 }
 
 void RegisterScenes(engine::Engine& engine) {
-  engine.Scenes().Register(kGalleryScene, BuildGalleryScene);
+  auto& scenes = engine.Scenes();
+  scenes.Register(kGalleryScene, BuildGalleryScene);
+  scenes.Register(kBootSceneName, buildBootScene);
+  scenes.Register(Game::MACTITLESCENE, buildMacTitleScene);
+  // The main menu of the phone skins is not built yet: their boot shows the desktop title instead.
+  if (!scenes.Has(Game::INTROSCENENAME))
+    scenes.Register(Game::INTROSCENENAME, [](engine::Scene& scene) {
+      engine::log::Warn("{}: the main menu is not part of this build; showing the desktop title instead",
+                        Game::INTROSCENENAME);
+      buildMacTitleScene(scene);
+    });
+  registerTableScenes(scenes);
 }
 
 }  // namespace ruvo::app

@@ -22,9 +22,11 @@ struct AppOptions {
 int LoadAssets(const AppOptions& options);
 // Creates the persistent message layer and sound manager (with `audio`, or the null device).
 void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio);
-// Registers every scene the client can load ("Gallery", ...).
+// Registers every scene the client can load: the gallery, the boot scene, the desktop title (also
+// standing in for the main menu, which this build lacks) and the table.
 void RegisterScenes(engine::Engine& engine);
 
 inline constexpr const char* kGalleryScene = "Gallery";
+inline constexpr const char* kBootScene = "BootScene";
 
 }  // namespace ruvo::app

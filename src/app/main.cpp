@@ -1,8 +1,10 @@
-// The Ruvo client. With a display it opens the window; `--headless` runs without one.
+// The Ruvo client. With a display it opens the window on the boot scene (then the title); `--gallery`
+// shows the widget gallery instead; `--headless` runs without a window.
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/app_setup.h"
@@ -50,7 +52,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ruvo: --size wants WIDTHxHEIGHT, at least 320x240 (got %s)\n", size.c_str());
     return 2;
   }
-  (void)gallery;  // the gallery is the only scene until the table arrives
 
   ruvo::engine::EngineOptions engineOptions;
   engineOptions.realClock = true;
@@ -60,9 +61,28 @@ int main(int argc, char** argv) {
   windowOptions.width = width;
   windowOptions.height = height;
   windowOptions.software = software;
+  // Without a display in the environment only a console display (KMS) can serve; SDL's other fallbacks
+  // would open a window nobody sees.
+  const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+  if (noDisplay && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
   ruvo::sdl::SdlWindow window(windowOptions);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && !std::getenv("SDL_VIDEODRIVER") &&
+                         (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+  if (window.Ok() && noDisplay && invisible) {
+    std::fprintf(stderr,
+                 "ruvo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set, SDL found only its %s "
+                 "driver); without a window run `ruvo --headless` or `ruvo-sim`\n",
+                 driver);
+    return 1;
+  }
   if (!window.Ok()) {
-    std::fprintf(stderr, "ruvo: %s\n", window.Error().c_str());
+    std::string why = window.Error();
+    why = why.substr(0, why.find(" (no display?"));  // the hint is this line's own ending
+    std::fprintf(
+        stderr, "ruvo: %s (%s); without a window run `ruvo --headless` or `ruvo-sim`\n",
+        noDisplay ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" : "cannot open a window",
+        why.c_str());
     return 1;
   }
   window.Attach(engine);
@@ -71,7 +91,7 @@ int main(int argc, char** argv) {
   ruvo::app::LoadAssets(options);
   ruvo::app::CreateServices(engine, std::make_shared<ruvo::sdl::MixerAudio>());
   ruvo::app::RegisterScenes(engine);
-  engine.Scenes().LoadScene(ruvo::app::kGalleryScene);
+  engine.Scenes().LoadScene(gallery ? ruvo::app::kGalleryScene : ruvo::app::kBootScene);
   if (seconds > 0) {
     auto* timer = engine.Scenes().PersistentScene().CreateObject("QuitTimer");
     struct QuitAfter : ruvo::engine::Component {};

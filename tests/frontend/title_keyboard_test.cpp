@@ -1,0 +1,76 @@
+// The title played with the keyboard alone: focus moves over what is on top, Enter presses, the count
+// keys choose, Escape goes back, and the quit dialog answers Enter and the arrows.
+#include "backend/player_preference.h"
+#include "tests/frontend/title_fixture.h"
+
+namespace ruvo::testing {
+namespace {
+
+class TitleKeys : public TitleFixture {};
+
+TEST_F(TitleKeys, ArrowsEnterAndACountKeyStartAnOfflineTable) {
+  auto& title = LoadTitle();
+  auto* keys = Keyboard();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->Focused(), nullptr) << "no focus ring until the keyboard is used";
+  Key(engine::kKeyDown);
+  ASSERT_EQ(keys->Focused(), &title.mOfflineBtn->GetGameObject());
+  EXPECT_TRUE(keys->Focused()->FindChild("FocusRing")->ActiveSelf());
+  Key(engine::kKeyEnter);
+  ASSERT_TRUE(title.isShowingPlayerSelDlg);
+  Key('2');
+  EXPECT_EQ(title.selectedPlayerCount(), 2);
+  Key(engine::kKeyRight);
+  EXPECT_EQ(title.selectedPlayerCount(), 3);
+  Key(engine::kKeyEnter);
+  ASSERT_TRUE(TableLoaded());
+  EXPECT_EQ(GameConsts::NUM_OF_PLAYERS, 3);
+}
+
+TEST_F(TitleKeys, FocusSkipsDisabledButtonsAndWrapsAround) {
+  auto& title = LoadTitle();
+  auto* keys = Keyboard();
+  std::vector<engine::GameObject*> seen;
+  for (int i = 0; i < 5; ++i) {
+    Key(engine::kKeyTab);
+    seen.push_back(keys->Focused());
+  }
+  const std::vector<engine::GameObject*> expected = {
+      &title.mOfflineBtn->GetGameObject(), &title.mQuitBtn->GetGameObject(),
+      &title.mSoundToggle->GetGameObject(), &title.mSfxToggle->GetGameObject(),
+      &title.mOfflineBtn->GetGameObject()};
+  EXPECT_EQ(seen, expected);
+  Key(engine::kKeyUp);
+  EXPECT_EQ(keys->Focused(), &title.mSfxToggle->GetGameObject());
+  const bool sfx = PlayerPreference::isSFXEnabled();
+  Key(engine::kKeyEnter);
+  EXPECT_NE(PlayerPreference::isSFXEnabled(), sfx);
+  const bool music = PlayerPreference::isMusicEnabled();
+  Key('m');
+  EXPECT_NE(PlayerPreference::isMusicEnabled(), music);
+  EXPECT_EQ(title.mSoundToggle->IsOn(), !PlayerPreference::isMusicEnabled());
+}
+
+TEST_F(TitleKeys, EscapeOpensTheQuitDialogWhereArrowsChooseAndEnterAnswers) {
+  LoadTitle();
+  auto* keys = Keyboard();
+  Back();
+  ASSERT_TRUE(DialogBox::showingDialog());
+  Key(engine::kKeyRight);  // focus on the first button (Quit), then on Cancel
+  Key(engine::kKeyRight);
+  ASSERT_NE(keys->Focused(), nullptr);
+  EXPECT_EQ(keys->Focused()->Name(), "NoButton");
+  Key(engine::kKeyEnter);
+  harness.Advance(0.6);
+  EXPECT_FALSE(DialogBox::showingDialog());
+  EXPECT_FALSE(engine->QuitRequested());
+
+  Back();
+  ASSERT_TRUE(DialogBox::showingDialog());
+  Key(engine::kKeyEnter);  // Enter with nothing chosen confirms
+  harness.Advance(0.6);
+  EXPECT_TRUE(engine->QuitRequested());
+}
+
+}  // namespace
+}  // namespace ruvo::testing

@@ -1,0 +1,175 @@
+// The desktop title drawn by the software renderer under SDL's dummy video driver, in English and
+// German, on its page and with the player-count window and the quit dialog up. Checked by structure:
+// the expected elements are on screen and not blank, the texts are the language's, every text fits its
+// box with the real fonts, and nothing interactive overlaps. The PNGs stay in the build tree
+// (screenshots/title_*.png) for people to look at.
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/app_setup.h"
+#include "backend/player_profile.h"
+#include "cards/game.h"
+#include "frontend/mac_title_scene.h"
+#include "platform/canvas/event_system.h"
+#include "platform/canvas/screen.h"
+#include "platform/canvas/text.h"
+#include "platform/engine/harness.h"
+#include "platform/sdl/offscreen.h"
+#include "support/layout_sweep.h"
+#include "ui/dialog_box.h"
+#include "ui/ui_hooks.h"
+#include "ui/ui_localization.h"
+
+namespace ruvo {
+namespace {
+
+using testing::CheckLayout;
+using testing::Describe;
+using testing::FindObject;
+using ZelkUiFramework::LanguageCode;
+
+constexpr const char* kPage = "TitleCanvas/SafeArea/TitleScreen";
+
+class TitleScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Game::tweeningUI = false;
+    UIGame::activeScreen = {};
+    UIGame::activeWindow = {};
+    PlayerProfile::resetForTests();
+    target = std::make_unique<sdl::OffscreenTarget>(1280, 720);
+    ASSERT_TRUE(target->Ok());
+    ASSERT_TRUE(target->Fonts().Ok()) << "DejaVu fonts are needed (fonts-dejavu-core)";
+    harness = std::make_unique<engine::Harness>();
+    engine::Engine& e = harness->GetEngine();
+    target->Attach(e);
+    events = std::make_unique<canvas::EventSystem>(e);
+    app::AppOptions options;
+    options.skin = 10;
+    options.language = "en";
+    app::LoadAssets(options);
+    app::CreateServices(e, nullptr);
+    app::RegisterScenes(e);
+    ASSERT_TRUE(e.Scenes().LoadScene(app::kBootScene));
+    harness->Advance(2.5);  // the boot's second, then the title's entry and pop-ins
+    auto* o = FindObject(e, "TitleCanvas/TitleController");
+    ASSERT_NE(o, nullptr) << "the boot of skin 10 shows the desktop title";
+    title = o->GetComponent<MacTitleScene>();
+  }
+  void TearDown() override {
+    ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::en);
+    if (harness) target->Detach(harness->GetEngine());
+    events.reset();
+    harness.reset();
+    target.reset();
+    SDL_Quit();
+  }
+
+  void Shoot(const std::string& name) {
+    target->Draw(harness->GetEngine());
+    const auto dir = std::filesystem::path(RUVO_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(target->SavePng((dir / (name + ".png")).string())) << SDL_GetError();
+  }
+
+  size_t ColoursIn(const engine::GameObject& o) {
+    const engine::Rect r = o.GetTransform().WorldRect();
+    const float h = canvas::Screen::Get().height;
+    std::set<uint32_t> colours;
+    for (int gy = 1; gy < 20; ++gy)
+      for (int gx = 1; gx < 20; ++gx) {
+        const SDL_Color c = target->Pixel(int(r.x + r.width * gx / 20), int(h - (r.y + r.height * gy / 20)));
+        colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+      }
+    return colours.size();
+  }
+
+  void ExpectVisible(const std::string& path, size_t minColours = 2) {
+    auto* o = FindObject(harness->GetEngine(), path);
+    ASSERT_NE(o, nullptr) << path;
+    EXPECT_TRUE(o->ActiveInHierarchy()) << path;
+    const engine::Rect r = o->GetTransform().WorldRect();
+    const auto& s = canvas::Screen::Get();
+    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= s.width + 1 && r.y + r.height <= s.height + 1)
+        << path;
+    EXPECT_GE(ColoursIn(*o), minColours) << path << " looks blank";
+  }
+
+  std::string TextOf(const std::string& path) {
+    auto* o = FindObject(harness->GetEngine(), path);
+    auto* t = o ? o->GetComponent<canvas::Text>() : nullptr;
+    return t ? t->GetText() : "<none>";
+  }
+
+  void ExpectLayoutClean(const std::string& top) {
+    testing::LayoutOptions options;
+    options.topLayers = {top};
+    const auto problems = CheckLayout(harness->GetEngine(), options);
+    EXPECT_THAT(problems, ::testing::IsEmpty()) << Describe(problems);
+  }
+
+  void CheckPage() {
+    ExpectVisible(std::string(kPage) + "/Logo", 8);
+    ExpectVisible(std::string(kPage) + "/ProfilePanel");
+    ExpectVisible(std::string(kPage) + "/ProfilePanel/Avatar", 8);
+    ExpectVisible(std::string(kPage) + "/Menu/PlayOfflineButton");
+    ExpectVisible(std::string(kPage) + "/Menu/QuitButton");
+    ExpectVisible(std::string(kPage) + "/MusicToggle", 4);
+    ExpectVisible(std::string(kPage) + "/SfxToggle", 4);
+    EXPECT_EQ(TextOf(std::string(kPage) + "/ProfilePanel/Name"), PlayerProfile::playerName());
+    ExpectLayoutClean(kPage);
+  }
+
+  std::unique_ptr<sdl::OffscreenTarget> target;
+  std::unique_ptr<engine::Harness> harness;
+  std::unique_ptr<canvas::EventSystem> events;
+  MacTitleScene* title = nullptr;
+};
+
+TEST_F(TitleScreenshot, TitlePageInEnglishAndGerman) {
+  Shoot("title_en");
+  CheckPage();
+  EXPECT_EQ(TextOf(std::string(kPage) + "/Menu/PlayOfflineButton/Text"), "Offline");
+  EXPECT_EQ(TextOf(std::string(kPage) + "/Menu/PlayWithFriendsButton/Text"), "Play with Friends");
+
+  ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::de);
+  harness->Advance(0.2);
+  Shoot("title_de");
+  CheckPage();
+  EXPECT_EQ(TextOf(std::string(kPage) + "/Menu/PlayWithFriendsButton/Text"), "Mit Freunden spielen");
+  EXPECT_EQ(TextOf(std::string(kPage) + "/Menu/QuitButton/Text"), "Beenden");
+}
+
+TEST_F(TitleScreenshot, PlayerCountWindowAndQuitDialogInGerman) {
+  ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::de);
+  title->onPlayOfflineGame();
+  harness->Advance(1.0);
+  Shoot("title_player_count_de");
+  const std::string window = "TitleCanvas/SafeArea/PlayerCountWindow";
+  ExpectVisible(window, 3);
+  for (const char* c : {"/Choices/Players2", "/Choices/Players3", "/Choices/Players4", "/StartButton"})
+    ExpectVisible(window + c);
+  EXPECT_EQ(TextOf(window + "/Title"), "Anzahl der Spieler");
+  EXPECT_EQ(TextOf(window + "/Choices/Players3/Label"), "3 Spieler");
+  ExpectLayoutClean(window);
+
+  harness->GetEngine().GetInput().PressBack();
+  harness->Advance(1.0);
+  harness->GetEngine().GetInput().PressBack();
+  harness->Advance(1.0);
+  ASSERT_TRUE(DialogBox::showingDialog());
+  Shoot("title_quit_de");
+  ExpectVisible("DialogBox/DialogLayer/DialogScreen/DialogPanel/YesButton");
+  EXPECT_EQ(TextOf("DialogBox/DialogLayer/DialogScreen/DialogPanel/YesButton/Text"), "Beenden");
+  ExpectLayoutClean("DialogBox/DialogLayer/DialogScreen/DialogPanel");
+}
+
+}  // namespace
+}  // namespace ruvo
