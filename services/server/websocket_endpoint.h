@@ -31,6 +31,8 @@ class WebSocketConnection {
   // Queues one message; messages leave in the order of the calls. A peer that lets the queue grow past the
   // endpoint's maxQueuedBytes is closed (it does not read).
   virtual void Send(std::string message, bool binary = true) = 0;
+  // The same for one message sent to many connections: the bytes are shared, not copied.
+  virtual void SendShared(std::shared_ptr<const std::string> message, bool binary = true) = 0;
   // Sends what is queued, then a close frame with `code` and `reason`; OnClose follows.
   virtual void Close(uint16_t code, std::string reason) = 0;
   virtual uint64_t Id() const = 0;

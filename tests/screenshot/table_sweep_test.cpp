@@ -47,6 +47,8 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   setShown(table->mEndTurnBtn, true);
   setShown(table->mRuvoBtn, true);
   harness->Frames(2);
+  Shoot("table_sweep_" + std::to_string(p.width) + "x" + std::to_string(p.height) + "_" +
+        std::to_string(p.seats));
   CheckTableLayer("table");
   for (int seat = 1; seat < p.seats; ++seat)
     ExpectVisible("GameScene/Profile" + std::to_string(seat) + "/avatar_frame", 4);

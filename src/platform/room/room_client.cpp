@@ -237,6 +237,11 @@ void RoomClient::ApplyResponse(const Frame& frame) {
       HandshakeReply reply;
       if (HandshakeReply::FromBody(frame.body, &reply, &why)) playerId_ = reply.playerId;
       state_ = ClientState::kConnected;
+    } else {
+      // Refused: this answer is the whole story; the close that follows reports nothing more.
+      ++generation_;
+      state_ = ClientState::kDisconnected;
+      socket_->Close();
     }
     if (events_.onConnected) events_.onConnected(frame.result == error::kOk, frame.result);
     return;

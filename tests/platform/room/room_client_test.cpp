@@ -127,8 +127,14 @@ TEST_F(RoomClientTest, RefusedTicketIsReportedWithItsCode) {
   settings.ticket = "forged";
   a.client.Connect(settings);
   ASSERT_TRUE(PumpUntil({&a}, [&] { return a.connectAnswers >= 1; }));
+  PumpFor({&a}, std::chrono::milliseconds(100));
+  EXPECT_EQ(a.connectAnswers, 1);
   EXPECT_FALSE(a.connected);
   EXPECT_EQ(a.connectCode, wire::error::kTicketInvalid);
+  EXPECT_EQ(a.client.State(), room::ClientState::kDisconnected);
+  // A corrected ticket connects on the same client.
+  a.client.Connect(a.Settings(server_.Port()));
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.connected; }));
 }
 
 }  // namespace

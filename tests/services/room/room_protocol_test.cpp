@@ -230,3 +230,41 @@ TEST_F(RoomProtocolTest, PeerThatStopsAnsweringIsDroppedAndBecomesInactive) {
 
 }  // namespace
 }  // namespace ruvo::testing
+
+namespace ruvo::testing {
+namespace {
+
+TEST(RoomLobbyTest, ListsOpenVisibleRoomsWithOnlyTheirLobbyProperties) {
+  RoomServerFixture server;
+  TestClient listed("l"), hidden("h"), closed("c");
+  ASSERT_TRUE(ConnectAll(server.Port(), {&listed, &hidden, &closed}));
+  auto options = Options(4);
+  options.customProperties = {{"GameMode", wire::Value(std::string("OnlineRandom"))}, {"secret", wire::Value(1)}};
+  options.lobbyProperties = {"GameMode"};
+  listed.client.CreateRoom("listed", options);
+  options.isVisible = false;
+  hidden.client.CreateRoom("hidden", options);
+  options.isVisible = true;
+  options.isOpen = false;
+  closed.client.CreateRoom("closed", options);
+  ASSERT_TRUE(PumpUntil({&listed, &hidden, &closed}, [&] {
+    return listed.client.InRoom() && hidden.client.InRoom() && closed.client.InRoom();
+  }));
+  RawClient raw(server.Port());
+  ASSERT_TRUE(raw.Handshake(TicketFor("raw")));
+  raw.Send(wire::OperationFrame(wire::Op::kListRooms, 5, wire::LeaveRoomOp{}));
+  auto reply = raw.ReadUntil(wire::FrameKind::kResponse, static_cast<int32_t>(wire::Op::kListRooms));
+  ASSERT_TRUE(reply);
+  wire::RoomListReply list;
+  std::string why;
+  ASSERT_TRUE(wire::RoomListReply::FromBody(reply->body, &list, &why)) << why;
+  ASSERT_EQ(list.rooms.size(), 1u);
+  EXPECT_EQ(list.rooms[0].name, "listed");
+  EXPECT_EQ(list.rooms[0].playerCount, 1);
+  EXPECT_EQ(list.rooms[0].maxPlayers, 4);
+  EXPECT_EQ(list.rooms[0].lobbyProperties.size(), 1u);
+  EXPECT_EQ(list.rooms[0].lobbyProperties.count("secret"), 0u);
+}
+
+}  // namespace
+}  // namespace ruvo::testing

@@ -1,0 +1,123 @@
+// The table's screen controller: back and pause, the stake count-up, the switches and leaving for the
+// title scene of the skin.
+#include "backend/player_preference.h"
+#include "tests/table/view/view_fixture.h"
+#include "ui/ui_hooks.h"
+
+namespace ruvo::testing {
+namespace {
+
+class ViewController : public ViewFixture {
+ protected:
+  void RegisterTitles() {
+    for (const char* name : {Game::MACTITLESCENE, Game::INTROSCENENAME})
+      harness.GetEngine().Scenes().Register(name, [](engine::Scene& s) { s.CreateObject("TitleMarker"); });
+  }
+  bool TitleLoaded(const char* name) {
+    for (auto* s : harness.GetEngine().Scenes().LoadedScenes())
+      if (s->Name() == name && s->FindRoot("TitleMarker")) return true;
+    return false;
+  }
+};
+
+TEST_F(ViewController, BackTogglesPauseAndAsksToQuitOnTheResult) {
+  Open(4);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  Back();
+  harness.Advance(1.0);
+  EXPECT_EQ(Game::uiScreen, int(UIScreens::PauseScreen));
+  EXPECT_TRUE(hud->gamePaused);
+  Back();
+  harness.Advance(1.0);
+  EXPECT_EQ(Game::uiScreen, int(UIScreens::GameplayScreen));
+  EXPECT_FALSE(hud->gamePaused);
+
+  hud->ShowHowToPlayWindow();
+  harness.Advance(1.0);
+  EXPECT_TRUE(hud->IsAnyWindowOpen());
+  Back();
+  harness.Advance(1.0);
+  EXPECT_FALSE(hud->IsAnyWindowOpen());
+  EXPECT_EQ(Game::uiScreen, int(UIScreens::GameplayScreen));
+
+  table->showResultScreen();
+  harness.Advance(2.0);
+  ASSERT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+  Back();
+  harness.Advance(0.8);
+  EXPECT_TRUE(DialogBox::showingDialog());
+  Back();  // the dialog's cancel
+  harness.Advance(0.8);
+  EXPECT_FALSE(DialogBox::showingDialog());
+  EXPECT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+}
+
+TEST_F(ViewController, ResultRequestedDuringAPauseTransitionStillArrives) {
+  Open(2);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  hud->TogglePauseScreen();
+  harness.Frames(2);  // the pause screen is still sliding in
+  bool shown = false;
+  hud->ShowScreen(
+      int(UIScreens::GameOverScreen), [&] { shown = true; }, true);
+  harness.Advance(2.0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+}
+
+TEST_F(ViewController, StakeCountsUpToTheCollectiveBetInAboutASecond) {
+  Open(4);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));  // the deal's own count-up is over
+  hud->updateCollectiveBet(400);
+  harness.Advance(0.55);
+  EXPECT_GT(hud->displayedBet, 0);
+  EXPECT_LT(hud->displayedBet, 400);
+  harness.Advance(0.6);
+  EXPECT_EQ(hud->displayedBet, 400);
+  EXPECT_EQ(hud->gamePlayScreenCoinsLabel->GetText(), "400");
+}
+
+TEST_F(ViewController, SwitchesFlipTheSettingsAndTheirMarks) {
+  Open(2);
+  harness.Advance(1.0);
+  const bool music = PlayerPreference::isMusicEnabled(), sfx = PlayerPreference::isSFXEnabled();
+  hud->ToggleMusic();
+  hud->ToggleSFX();
+  EXPECT_EQ(PlayerPreference::isMusicEnabled(), !music);
+  EXPECT_EQ(PlayerPreference::isSFXEnabled(), !sfx);
+  EXPECT_EQ(hud->toggleMusicTickMark->ActiveSelf(), !music);
+  EXPECT_EQ(hud->toggleSFXTickMark->ActiveSelf(), !sfx);
+  hud->ToggleMusic();
+  hud->ToggleSFX();
+  EXPECT_EQ(PlayerPreference::isMusicEnabled(), music);
+}
+
+struct LeaveCase {
+  int skin;
+  const char* title;
+};
+class LeaveTable : public ViewController, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveTable, QuitFromThePauseScreenLandsOnTheSkinsTitle) {
+  Open(3, GetParam().skin);
+  RegisterTitles();
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  hud->TogglePauseScreen();
+  harness.Advance(1.0);
+  hud->QuitGame();
+  harness.Advance(0.8);
+  ASSERT_TRUE(DialogBox::showingDialog());
+  DialogBox::mInst->messageBox()->OnYesButton();
+  ASSERT_TRUE(harness.RunUntil([] { return DialogBox::showingLoadingScreen(); }, 2));
+  EXPECT_FALSE(TitleLoaded(GetParam().title));  // the loading screen comes first, the title a second later
+  EXPECT_FALSE(hud->GetScreen(UIScreens::PauseScreen)->IsActive());
+  ASSERT_TRUE(harness.RunUntil([&] { return TitleLoaded(GetParam().title); }, 2));
+  EXPECT_EQ(findGameScene(harness.GetEngine().Scenes()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, LeaveTable,
+                         ::testing::Values(LeaveCase{0, Game::INTROSCENENAME},
+                                           LeaveCase{10, Game::MACTITLESCENE}));
+
+}  // namespace
+}  // namespace ruvo::testing
