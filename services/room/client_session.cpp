@@ -56,13 +56,11 @@ void ClientSession::CloseWith(int32_t code, const std::string& message, uint16_t
   connection_->Close(closeCode, std::string(ErrorText(code)));
 }
 
-bool ClientSession::TakeToken() {
-  auto core = core_.lock();
-  if (!core) return false;
+bool ClientSession::TakeToken(const RoomCore& core) {
   const auto now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - lastRefill_).count();
   lastRefill_ = now;
-  tokens_ = std::min(core->Options().operationBurst, tokens_ + seconds * core->Options().operationsPerSecond);
+  tokens_ = std::min(core.Options().operationBurst, tokens_ + seconds * core.Options().operationsPerSecond);
   if (tokens_ < 1.0) return false;
   tokens_ -= 1.0;
   return true;
@@ -78,24 +76,30 @@ void ClientSession::OnMessage(std::string_view bytes, bool binary) {
                      "frame above " + std::to_string(core->Options().maxFrameBytes) + " bytes dropped"));
     return;
   }
-  Frame frame;
+  std::vector<Frame> frames;
   std::string why;
   if (!binary) why = "text frames are not part of the protocol";
-  if (binary && !DecodeFrame(bytes, &frame, &why)) why = "undecodable frame: " + why;
-  if (why.empty() && frame.kind != FrameKind::kOperation) why = "clients send operations only";
+  if (binary && !DecodeFrames(bytes, &frames, &why)) why = "undecodable frame: " + why;
+  for (const auto& frame : frames) {
+    if (why.empty() && frame.kind != FrameKind::kOperation) why = "clients send operations only";
+  }
   if (!why.empty()) {
     spdlog::warn("room connection {}: {}; closing", Id(), why);
     closing_ = true;
     CloseWith(error::kMalformedFrame, why, kCloseBadData);
     return;
   }
-  if (!handshaken_) return Handshake(frame);
-  Dispatch(frame);
+  for (auto& frame : frames) {
+    if (closing_) return;
+    if (!handshaken_) {
+      Handshake(*core, frame);
+    } else {
+      Dispatch(*core, frame);
+    }
+  }
 }
 
-void ClientSession::Handshake(const Frame& frame) {
-  auto core = core_.lock();
-  if (!core) return;
+void ClientSession::Handshake(RoomCore& core, const Frame& frame) {
   const auto op = static_cast<Op>(frame.code);
   HandshakeOp hello;
   std::string why;
@@ -110,8 +114,8 @@ void ClientSession::Handshake(const Frame& frame) {
     return refuse(error::kHandshakeRequired, "the first operation must be the handshake");
   if (!DecodeBody(frame, &hello, &why)) return refuse(error::kInvalidOperation, "handshake: " + why);
   // Version first: an unknown app is told so before its ticket is looked at.
-  if (!core->AppAllowed(hello.appId)) return refuse(error::kUnknownApp, "app id not served here");
-  const auto check = core->Tickets().Verify(hello.ticket, services::Clock::now());
+  if (!core.AppAllowed(hello.appId)) return refuse(error::kUnknownApp, "app id not served here");
+  const auto check = core.Tickets().Verify(hello.ticket, services::Clock::now());
   if (!check.Ok()) {
     return refuse(
         check.error == services::TicketError::kExpired ? error::kTicketExpired : error::kTicketInvalid,
@@ -128,9 +132,7 @@ void ClientSession::Handshake(const Frame& frame) {
   Send(ResponseFrame(Op::kHandshake, frame.requestId, error::kOk, HandshakeReply{playerId, WallMs()}));
 }
 
-void ClientSession::Dispatch(Frame& frame) {
-  auto core = core_.lock();
-  if (!core) return;
+void ClientSession::Dispatch(RoomCore& core, Frame& frame) {
   const auto op = static_cast<Op>(frame.code);
   if (op == Op::kPing) {
     PingOp ping;
@@ -140,7 +142,7 @@ void ClientSession::Dispatch(Frame& frame) {
     }
     return Send(ResponseFrame(op, frame.requestId, error::kOk, PongReply{ping.clientTimeMs, WallMs()}));
   }
-  if (!TakeToken()) {
+  if (!TakeToken(core)) {
     return Send(Frame{FrameKind::kResponse, frame.code, frame.requestId, error::kRateLimited,
                       NoticeEvent{"operations above the rate limit are dropped"}.ToBody()});
   }
@@ -153,50 +155,50 @@ void ClientSession::Dispatch(Frame& frame) {
     case Op::kCreateRoom: {
       CreateRoomOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->Create(*this, frame.requestId, std::move(m));
+      return core.Create(*this, frame.requestId, std::move(m));
     }
     case Op::kJoinRoom: {
       JoinRoomOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->Join(*this, frame.requestId, m);
+      return core.Join(*this, frame.requestId, m);
     }
     case Op::kJoinRandom: {
       JoinRandomOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->JoinRandom(*this, frame.requestId, m);
+      return core.JoinRandom(*this, frame.requestId, m);
     }
     case Op::kLeaveRoom: {
       LeaveRoomOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->Leave(*this, frame.requestId, m.becomeInactive);
+      return core.Leave(*this, frame.requestId, m.becomeInactive);
     }
     case Op::kSetProperties: {
       SetPropertiesOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->SetProperties(*this, frame.requestId, m);
+      return core.SetProperties(*this, frame.requestId, m);
     }
     case Op::kSetRoomFlags: {
       SetRoomFlagsOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->SetRoomFlags(*this, frame.requestId, m);
+      return core.SetRoomFlags(*this, frame.requestId, m);
     }
     case Op::kRpc: {
       RpcOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->Rpc(*this, frame.requestId, std::move(m));
+      return core.Rpc(*this, frame.requestId, std::move(m));
     }
     case Op::kSetMaster: {
       SetMasterOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->SetMaster(*this, frame.requestId, m);
+      return core.SetMaster(*this, frame.requestId, m);
     }
     case Op::kSetNickname: {
       SetNicknameOp m;
       if (!DecodeBody(frame, &m, &why)) return invalid();
-      return core->SetNickname(*this, frame.requestId, m);
+      return core.SetNickname(*this, frame.requestId, m);
     }
     case Op::kListRooms:
-      return core->ListRooms(*this, frame.requestId);
+      return core.ListRooms(*this, frame.requestId);
     case Op::kHandshake:
       return Send(ErrorResponseFrame(op, frame.requestId, error::kNotAllowedInState));
     default:

@@ -29,6 +29,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
 
   void Send(const wire::Frame& frame) { SendBytes(wire::EncodeFrame(frame)); }
   void SendBytes(std::string bytes) { connection_->Send(std::move(bytes)); }
+  void SendShared(const std::shared_ptr<const std::string>& bytes) { connection_->SendShared(bytes); }
   // A notice with `code`, then the close frame.
   void CloseWith(int32_t code, const std::string& message, uint16_t closeCode);
   uint64_t Id() const { return connection_->Id(); }
@@ -59,9 +60,10 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   std::deque<std::chrono::steady_clock::time_point> creations;
 
  private:
-  bool TakeToken();
-  void Handshake(const wire::Frame& frame);
-  void Dispatch(wire::Frame& frame);
+  // The core is locked once per frame by OnMessage and handed down.
+  bool TakeToken(const RoomCore& core);
+  void Handshake(RoomCore& core, const wire::Frame& frame);
+  void Dispatch(RoomCore& core, wire::Frame& frame);
 
   mutable std::mutex bindMutex_;
   Binding binding_;

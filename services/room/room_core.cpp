@@ -74,9 +74,10 @@ std::string RoomCore::UniqueRoomName(const std::string& space) {
   }
 }
 
-void RoomCore::Broadcast(const Room& room, const std::string& bytes, int32_t except) {
+void RoomCore::Broadcast(const Room& room, std::string bytes, int32_t except) {
+  const auto shared = std::make_shared<const std::string>(std::move(bytes));
   for (const auto& [actor, member] : room.members) {
-    if (actor != except && member.session) member.session->SendBytes(bytes);
+    if (actor != except && member.session) member.session->SendShared(shared);
   }
 }
 
@@ -411,13 +412,13 @@ void RoomCore::Rpc(ClientSession& session, int32_t requestId, RpcOp op) {
     room.buffer.push_back(BufferedRpc{event.sender, event.method, event.args, bytes});
     room.bufferBytes += bytes;
   }
-  const std::string bytes = EncodeFrame(EventFrame(Event::kRpc, event));
+  std::string bytes = EncodeFrame(EventFrame(Event::kRpc, event));
   if (op.target == RpcTarget::kActor) {
     auto target = room.members.find(op.targetActor);
     if (target != room.members.end() && target->second.session) target->second.session->SendBytes(bytes);
   } else {
     // All and AllBuffered include the sender, which runs its own copy locally at send time.
-    Broadcast(room, bytes, own.actor);
+    Broadcast(room, std::move(bytes), own.actor);
   }
   if (requestId != 0) session.Send(ErrorResponseFrame(Op::kRpc, requestId, error::kOk));
 }

@@ -110,7 +110,7 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
     std::unique_lock<std::mutex> lock;
   };
   Locked LockOwnRoom(ClientSession& session);
-  void Broadcast(const Room& room, const std::string& bytes, int32_t except = 0);
+  void Broadcast(const Room& room, std::string bytes, int32_t except = 0);
   bool CreationAllowed(ClientSession& session);
   std::string UniqueRoomName(const std::string& space);
   int32_t EffectivePlayerTtl(int32_t requested) const;

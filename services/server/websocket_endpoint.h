@@ -31,6 +31,8 @@ class WebSocketConnection {
   // Queues one message; messages leave in the order of the calls. A peer that lets the queue grow past the
   // endpoint's maxQueuedBytes is closed (it does not read).
   virtual void Send(std::string message, bool binary = true) = 0;
+  // The same for one message sent to many connections: the bytes are shared, not copied.
+  virtual void SendShared(std::shared_ptr<const std::string> message, bool binary = true) = 0;
   // Sends what is queued, then a close frame with `code` and `reason`; OnClose follows.
   virtual void Close(uint16_t code, std::string reason) = 0;
   virtual uint64_t Id() const = 0;
@@ -54,6 +56,10 @@ struct WebSocketEndpoint {
   // Nothing received for this long (the server pings at half of it) closes the connection.
   std::chrono::milliseconds idleTimeout{10'000};
   size_t maxQueuedBytes = 8 << 20;
+  // Binary messages that queue up behind a write leave together as one message, their bytes back to back
+  // (up to 64 KiB): one system call instead of many when a peer falls behind. Only for protocols whose
+  // frames delimit themselves.
+  bool coalesceBinary = false;
 };
 
 }  // namespace ruvo::services

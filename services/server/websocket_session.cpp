@@ -90,6 +90,10 @@ void WebSocketSession::OnRead(beast::error_code ec) {
 }
 
 void WebSocketSession::Send(std::string message, bool binary) {
+  SendShared(std::make_shared<const std::string>(std::move(message)), binary);
+}
+
+void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bool binary) {
   net::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), binary]() mutable {
     self->Enqueue({std::move(message), binary});
   });
@@ -97,7 +101,7 @@ void WebSocketSession::Send(std::string message, bool binary) {
 
 void WebSocketSession::Enqueue(Outgoing message) {
   if (finished_ || closeReason_) return;
-  queuedBytes_ += message.bytes.size();
+  queuedBytes_ += message.bytes->size();
   if (queuedBytes_ > endpoint_.maxQueuedBytes) {
     spdlog::warn("websocket {} from {}: send queue above {} bytes, closing", id_, remoteAddress_,
                  endpoint_.maxQueuedBytes);
@@ -117,16 +121,31 @@ void WebSocketSession::DoWrite() {
     if (closeReason_ && !closeStarted_) StartClose();
     return;
   }
+  if (endpoint_.coalesceBinary && queue_.size() > 1 && queue_.front().binary) {
+    constexpr size_t kMaxCoalescedBytes = 64 << 10;
+    auto merged = std::make_shared<std::string>();
+    size_t count = 0;
+    for (const auto& message : queue_) {
+      if (!message.binary || (count > 0 && merged->size() + message.bytes->size() > kMaxCoalescedBytes))
+        break;
+      merged->append(*message.bytes);
+      ++count;
+    }
+    if (count > 1) {
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+      queue_.push_front({std::move(merged), true});
+    }
+  }
   writing_ = true;
   ws_.binary(queue_.front().binary);
-  ws_.async_write(net::buffer(queue_.front().bytes),
+  ws_.async_write(net::buffer(*queue_.front().bytes),
                   [self = shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
 }
 
 void WebSocketSession::OnWrite(beast::error_code ec) {
   writing_ = false;
   if (!queue_.empty()) {
-    queuedBytes_ -= std::min(queuedBytes_, queue_.front().bytes.size());
+    queuedBytes_ -= std::min(queuedBytes_, queue_.front().bytes->size());
     queue_.pop_front();
   }
   if (ec) {

@@ -24,6 +24,7 @@ class WebSocketSession : public WebSocketConnection,
   void Run(HttpRequest upgrade);
 
   void Send(std::string message, bool binary) override;
+  void SendShared(std::shared_ptr<const std::string> message, bool binary) override;
   void Close(uint16_t code, std::string reason) override;
   uint64_t Id() const override { return id_; }
   const std::string& RemoteAddress() const override { return remoteAddress_; }
@@ -33,7 +34,7 @@ class WebSocketSession : public WebSocketConnection,
 
  private:
   struct Outgoing {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     bool binary;
   };
   void OnAccept(boost::beast::error_code ec, const HttpRequest& upgrade);

@@ -1,10 +1,13 @@
 #include "app/app_setup.h"
 
+#include <cstdio>
+
 #include "app/gallery.h"
 #include "app/sound_device.h"
 #include "backend/player_preference.h"
 #include "cards/game.h"
 #include "common/sound_manager.h"
+#include "frontend/dialog_keyboard.h"
 #include "frontend/mac_title_scene.h"
 #include "frontend/ui_boot_scene.h"
 #include "platform/canvas/screen.h"
@@ -14,6 +17,7 @@
 #include "ui/game_skins.h"
 #include "ui/sprite_library.h"
 #include "ui/style_library.h"
+#include "ui/ui_enums.h"
 #include "ui/ui_localization.h"
 
 namespace ruvo::app {
@@ -55,6 +59,7 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
     auto* box = persistent.CreateObject("DialogBox");
     box->GetTransform().MakeRect();
     box->AddComponent<DialogBox>()->messageBox();
+    box->AddComponent<DialogKeyboard>();
   }
 }
 
@@ -71,6 +76,18 @@ void RegisterScenes(engine::Engine& engine) {
       buildMacTitleScene(scene);
     });
   registerTableScenes(scenes);
+}
+
+void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscription>& keep) {
+  keep.push_back(engine.Scenes().sceneLoaded.Subscribe([](engine::Scene& scene) {
+    std::printf("scene %s\n", scene.Name().c_str());
+    std::fflush(stdout);
+  }));
+  keep.push_back(Game::onUIStateChangedEvent.Subscribe([](int screen) {
+    const std::string name(EnumName(static_cast<UIScreens>(screen)));
+    std::printf("screen %s\n", name.c_str());
+    std::fflush(stdout);
+  }));
 }
 
 }  // namespace ruvo::app

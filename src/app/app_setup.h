@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/event.h"
 #include "platform/sdl/audio_device.h"
 
 namespace ruvo::app {
@@ -25,6 +27,10 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
 // Registers every scene the client can load: the gallery, the boot scene, the desktop title (also
 // standing in for the main menu, which this build lacks) and the table.
 void RegisterScenes(engine::Engine& engine);
+
+// Prints "scene NAME" for every scene load and "screen NAME" for every screen change on stdout, flushed,
+// for scripts that drive the window from outside (tools/play_check.sh).
+void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscription>& keep);
 
 inline constexpr const char* kGalleryScene = "Gallery";
 inline constexpr const char* kBootScene = "BootScene";

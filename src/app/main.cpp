@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "app/app_setup.h"
 #include "app/gallery.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--software", software, "Draw with the software renderer");
+  bool trace = false;
+  unsigned long long seed = 0;
+  cli.add_option("--seed", seed, "Seed of the game's random streams (0: a new one every run)");
+  cli.add_flag("--trace", trace, "Print each scene load and screen change on stdout (scripted checks)");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
   CLI11_PARSE(cli, argc, argv);
@@ -56,6 +61,10 @@ int main(int argc, char** argv) {
   ruvo::engine::EngineOptions engineOptions;
   engineOptions.realClock = true;
   engineOptions.preferencesFile = ruvo::engine::Preferences::DefaultFile();
+  // Every run deals, names guests and picks a first avatar afresh unless a seed is asked for.
+  std::random_device entropy;
+  engineOptions.gameSeed = seed ? seed : (uint64_t(entropy()) << 32 | entropy());
+  engineOptions.looksSeed = seed ? seed + 1 : (uint64_t(entropy()) << 32 | entropy());
   ruvo::engine::Engine engine(engineOptions);
   ruvo::sdl::WindowOptions windowOptions;
   windowOptions.width = width;
@@ -91,6 +100,8 @@ int main(int argc, char** argv) {
   ruvo::app::LoadAssets(options);
   ruvo::app::CreateServices(engine, std::make_shared<ruvo::sdl::MixerAudio>());
   ruvo::app::RegisterScenes(engine);
+  std::vector<ruvo::engine::Subscription> traces;
+  if (trace) ruvo::app::TraceScenesAndScreens(engine, traces);
   engine.Scenes().LoadScene(gallery ? ruvo::app::kGalleryScene : ruvo::app::kBootScene);
   if (seconds > 0) {
     auto* timer = engine.Scenes().PersistentScene().CreateObject("QuitTimer");
@@ -102,5 +113,7 @@ int main(int argc, char** argv) {
   window.Detach(engine);
   ruvo::engine::log::Info("ruvo: {} frames ({} drawn), {} idle waits", stats.frames, stats.drawn,
                           stats.idleWaits);
+  if (trace)
+    std::printf("frames %llu drawn %llu idle-waits %llu\n", stats.frames, stats.drawn, stats.idleWaits);
   return 0;
 }

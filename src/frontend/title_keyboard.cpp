@@ -41,14 +41,7 @@ std::vector<engine::GameObject*> TitleKeyboard::Focusables() const {
   std::vector<engine::GameObject*> list;
   MacTitleScene* t = title.Get();
   if (!t) return list;
-  if (DialogBox::showingDialog()) {
-    if (auto* box = DialogBox::mInst ? DialogBox::mInst->mBox.Get() : nullptr) {
-      Add(list, ObjectOf(box->yesButton));
-      Add(list, ObjectOf(box->noButton));
-      Add(list, ObjectOf(box->okButton));
-    }
-    return list;
-  }
+  if (DialogBox::showingDialog()) return list;  // answered by the DialogKeyboard
   auto window = [](const engine::Handle<engine::GameObject>& w, const char* const* names) {
     std::vector<engine::GameObject*> out;
     if (!w) return out;
@@ -121,7 +114,7 @@ bool TitleKeyboard::Press(engine::GameObject* object) {
 
 bool TitleKeyboard::OnKey(int key) {
   MacTitleScene* t = title.Get();
-  if (!t || Game::tweeningUI) return false;
+  if (!t || Game::tweeningUI || DialogBox::showingDialog()) return false;
   // Typing a room code belongs to the input field.
   if (auto* events = canvas::EventSystem::Current(); events && events->Focused() && key != engine::kKeyEnter)
     return false;
@@ -162,24 +155,14 @@ bool TitleKeyboard::OnKey(int key) {
     case engine::kKeyEnter:
     case engine::kKeySpace:
       if (!focused_) {
-        // In a dialog Enter confirms; elsewhere the first press shows where the focus is.
-        if (DialogBox::showingDialog() && !list.empty()) return Press(list.front());
-        Move(1);
+        Move(1);  // the first press shows where the focus is
         return true;
-      }
-      if (DialogBox::showingDialog()) {
-        // A dialog's answer closes it; the next dialog starts without a chosen button.
-        auto* chosen = focused_.Get();
-        Focus(nullptr);
-        return Press(chosen);
       }
       return Press(focused_.Get());
     case 'm':
-      if (DialogBox::showingDialog()) return false;
       t->ToggleMusic();
       return true;
     case 's':
-      if (DialogBox::showingDialog()) return false;
       t->ToggleSFX();
       return true;
     default:

@@ -1,8 +1,11 @@
 #include "frontend/ui_boot_scene.h"
 
 #include "cards/game.h"
+#include "platform/canvas/build.h"
+#include "platform/canvas/canvas.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "ui/sprite_library.h"
 
 namespace ruvo {
 
@@ -19,8 +22,21 @@ void UIBootScene::Start() {
 }
 
 void buildBootScene(engine::Scene& scene) {
+  // The title's background and the logo, so the first second is not an empty window.
   auto* boot = scene.CreateObject("Boot");
   boot->GetTransform().MakeRect();
+  auto* canvas = boot->AddComponent<canvas::Canvas>();
+  canvas->referenceResolution = {1920, 1080};
+  canvas->matchWidthOrHeight = 0.5f;
+  auto* background = canvas::AddStretched(*boot, "Background");
+  auto* bg = canvas::AddImage(*background, {0.1f, 0.13f, 0.17f, 1});
+  bg->sprite = ZelkUiFramework::SpriteLibrary::Current().Get("title_background", 1920, 1080);
+  if (bg->sprite) bg->color = {1, 1, 1, 1};
+  auto* logo = canvas::AddRect(*boot, "Logo", {0.5f, 0.5f}, {0, 0}, {640, 260});
+  auto* logoImage = canvas::AddImage(*logo, {1, 1, 1, 1});
+  logoImage->sprite = ZelkUiFramework::SpriteLibrary::Current().Get("logo", 640, 260);
+  logoImage->preserveAspect = true;
+  if (!logoImage->sprite) logo->SetActive(false);
   boot->AddComponent<UIBootScene>();
 }
 

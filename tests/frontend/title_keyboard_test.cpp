@@ -1,6 +1,7 @@
 // The title played with the keyboard alone: focus moves over what is on top, Enter presses, the count
 // keys choose, Escape goes back, and the quit dialog answers Enter and the arrows.
 #include "backend/player_preference.h"
+#include "frontend/dialog_keyboard.h"
 #include "tests/frontend/title_fixture.h"
 
 namespace ruvo::testing {
@@ -53,7 +54,8 @@ TEST_F(TitleKeys, FocusSkipsDisabledButtonsAndWrapsAround) {
 
 TEST_F(TitleKeys, EscapeOpensTheQuitDialogWhereArrowsChooseAndEnterAnswers) {
   LoadTitle();
-  auto* keys = Keyboard();
+  auto* keys = FindObject(*engine, "DialogBox")->GetComponent<DialogKeyboard>();
+  ASSERT_NE(keys, nullptr) << "the dialogs' keyboard lives beside the DialogBox";
   Back();
   ASSERT_TRUE(DialogBox::showingDialog());
   Key(engine::kKeyRight);  // focus on the first button (Quit), then on Cancel

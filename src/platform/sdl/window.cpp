@@ -1,5 +1,7 @@
 #include "platform/sdl/window.h"
 
+#include <cstdlib>
+
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/screen.h"
 #include "platform/engine/log.h"
@@ -49,6 +51,12 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot start the video system: ") + SDL_GetError() +
              " (no display? set DISPLAY, or run with --headless)";
+    return;
+  }
+  // Without a display SDL falls back to drivers that show nothing; only take them when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+    error_ = "no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or run with --headless)";
     return;
   }
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
@@ -189,6 +197,16 @@ void SdlWindow::Handle(engine::Engine& engine, const SDL_Event& e) {
     case SDL_KEYUP: {
       const SDL_Keycode k = e.key.keysym.sym;
       if (e.type == SDL_KEYUP && (k == SDLK_ESCAPE || k == SDLK_AC_BACK)) engine.GetInput().PressBack();
+      // Paste into the focused field.
+      if (e.type == SDL_KEYDOWN && k == SDLK_v && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) && textInput_) {
+        if (char* clip = SDL_GetClipboardText()) {
+          std::string text = clip;
+          SDL_free(clip);
+          std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+          engine.GetInput().PushText(text);
+        }
+        break;
+      }
       const int key = TranslateKey(k);
       if (key != engine::kKeyNone) engine.GetInput().PushKey({key, e.type == SDL_KEYDOWN});
       break;
