@@ -70,21 +70,24 @@ void LoadPlayer::Write() {
 void LoadPlayer::Read() {
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
     if (ec) return self->Fail("connection: " + ec.message());
-    wire::Frame frame;
+    std::vector<wire::Frame> frames;
     std::string why;
     const auto data = self->buffer_.cdata();
-    const bool ok =
-        wire::DecodeFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), &frame, &why);
+    const bool ok = wire::DecodeFrames(std::string_view(static_cast<const char*>(data.data()), data.size()),
+                                       &frames, &why);
     self->buffer_.consume(self->buffer_.size());
     if (!ok) return self->Fail("undecodable frame from the server: " + why);
-    if (!self->handshaken_) {
-      if (frame.code != static_cast<int32_t>(wire::Op::kHandshake) || frame.result != wire::error::kOk) {
-        return self->Fail("handshake refused: " + std::string(wire::ErrorText(frame.result)));
+    for (const auto& frame : frames) {
+      if (self->dead_) return;
+      if (!self->handshaken_) {
+        if (frame.code != static_cast<int32_t>(wire::Op::kHandshake) || frame.result != wire::error::kOk) {
+          return self->Fail("handshake refused: " + std::string(wire::ErrorText(frame.result)));
+        }
+        self->handshaken_ = true;
+        if (self->handlers_.onReady) self->handlers_.onReady();
+      } else if (self->handlers_.onFrame) {
+        self->handlers_.onFrame(frame);
       }
-      self->handshaken_ = true;
-      if (self->handlers_.onReady) self->handlers_.onReady();
-    } else if (self->handlers_.onFrame) {
-      self->handlers_.onFrame(frame);
     }
     if (!self->dead_) self->Read();
   });

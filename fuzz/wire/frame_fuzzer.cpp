@@ -23,11 +23,19 @@ void Try(const ruvo::wire::Frame& frame) {
 
 }  // namespace
 
+void TryAll(const ruvo::wire::Frame& frame);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruvo::wire;
-  Frame frame;
+  std::vector<Frame> frames;
   std::string why;
-  if (!DecodeFrame(std::string_view(reinterpret_cast<const char*>(data), size), &frame, &why)) return 0;
+  if (!DecodeFrames(std::string_view(reinterpret_cast<const char*>(data), size), &frames, &why)) return 0;
+  for (const auto& frame : frames) TryAll(frame);
+  return 0;
+}
+
+void TryAll(const ruvo::wire::Frame& frame) {
+  using namespace ruvo::wire;
   Try<HandshakeOp>(frame);
   Try<CreateRoomOp>(frame);
   Try<JoinRoomOp>(frame);
@@ -48,5 +56,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Try<RpcEvent>(frame);
   Try<RoomListReply>(frame);
   Try<PongReply>(frame);
-  return 0;
 }

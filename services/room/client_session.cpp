@@ -76,19 +76,27 @@ void ClientSession::OnMessage(std::string_view bytes, bool binary) {
                      "frame above " + std::to_string(core->Options().maxFrameBytes) + " bytes dropped"));
     return;
   }
-  Frame frame;
+  std::vector<Frame> frames;
   std::string why;
   if (!binary) why = "text frames are not part of the protocol";
-  if (binary && !DecodeFrame(bytes, &frame, &why)) why = "undecodable frame: " + why;
-  if (why.empty() && frame.kind != FrameKind::kOperation) why = "clients send operations only";
+  if (binary && !DecodeFrames(bytes, &frames, &why)) why = "undecodable frame: " + why;
+  for (const auto& frame : frames) {
+    if (why.empty() && frame.kind != FrameKind::kOperation) why = "clients send operations only";
+  }
   if (!why.empty()) {
     spdlog::warn("room connection {}: {}; closing", Id(), why);
     closing_ = true;
     CloseWith(error::kMalformedFrame, why, kCloseBadData);
     return;
   }
-  if (!handshaken_) return Handshake(*core, frame);
-  Dispatch(*core, frame);
+  for (auto& frame : frames) {
+    if (closing_) return;
+    if (!handshaken_) {
+      Handshake(*core, frame);
+    } else {
+      Dispatch(*core, frame);
+    }
+  }
 }
 
 void ClientSession::Handshake(RoomCore& core, const Frame& frame) {

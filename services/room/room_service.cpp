@@ -33,6 +33,7 @@ services::WebSocketEndpoint RoomService::Endpoint() {
   services::WebSocketEndpoint endpoint;
   endpoint.maxMessageBytes = core_->Options().closeFrameBytes;
   endpoint.idleTimeout = core_->Options().idleTimeout;
+  endpoint.coalesceBinary = true;
   std::weak_ptr<RoomCore> weak = core_;
   endpoint.factory = [weak](std::shared_ptr<services::WebSocketConnection> connection,
                             const services::HttpRequest&) -> std::unique_ptr<services::WebSocketHandler> {

@@ -56,6 +56,10 @@ struct WebSocketEndpoint {
   // Nothing received for this long (the server pings at half of it) closes the connection.
   std::chrono::milliseconds idleTimeout{10'000};
   size_t maxQueuedBytes = 8 << 20;
+  // Binary messages that queue up behind a write leave together as one message, their bytes back to back
+  // (up to 64 KiB): one system call instead of many when a peer falls behind. Only for protocols whose
+  // frames delimit themselves.
+  bool coalesceBinary = false;
 };
 
 }  // namespace ruvo::services

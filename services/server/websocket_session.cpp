@@ -121,6 +121,21 @@ void WebSocketSession::DoWrite() {
     if (closeReason_ && !closeStarted_) StartClose();
     return;
   }
+  if (endpoint_.coalesceBinary && queue_.size() > 1 && queue_.front().binary) {
+    constexpr size_t kMaxCoalescedBytes = 64 << 10;
+    auto merged = std::make_shared<std::string>();
+    size_t count = 0;
+    for (const auto& message : queue_) {
+      if (!message.binary || (count > 0 && merged->size() + message.bytes->size() > kMaxCoalescedBytes))
+        break;
+      merged->append(*message.bytes);
+      ++count;
+    }
+    if (count > 1) {
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+      queue_.push_front({std::move(merged), true});
+    }
+  }
   writing_ = true;
   ws_.binary(queue_.front().binary);
   ws_.async_write(net::buffer(*queue_.front().bytes),

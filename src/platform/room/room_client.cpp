@@ -74,20 +74,25 @@ void RoomClient::Lost(const std::string& why) {
 // I/O thread: pongs are measured here so the main thread's frame rate does not count; the rest is
 // decoded here and applied on the main thread.
 void RoomClient::OnMessage(uint64_t generation, std::string bytes) {
-  auto frame = std::make_shared<Frame>();
+  auto frames = std::make_shared<std::vector<Frame>>();
   std::string why;
-  if (!DecodeFrame(bytes, frame.get(), &why)) {
+  if (!DecodeFrames(bytes, frames.get(), &why)) {
     socket_->Close();
     return;
   }
-  if (frame->kind == FrameKind::kResponse && frame->code == static_cast<int32_t>(Op::kPing)) {
+  std::erase_if(*frames, [&](const Frame& frame) {
+    if (frame.kind != FrameKind::kResponse || frame.code != static_cast<int32_t>(Op::kPing)) return false;
     PongReply pong;
-    if (PongReply::FromBody(frame->body, &pong, &why))
+    if (PongReply::FromBody(frame.body, &pong, &why))
       rttMs_ = static_cast<int>(SteadyMs() - pong.clientTimeMs);
-    return;
-  }
-  inbox_.Post([this, generation, frame] {
-    if (generation == generation_) Apply(*frame);
+    return true;
+  });
+  if (frames->empty()) return;
+  inbox_.Post([this, generation, frames] {
+    for (const auto& frame : *frames) {
+      if (generation != generation_) return;
+      Apply(frame);
+    }
   });
 }
 
@@ -101,8 +106,15 @@ void RoomClient::Service() {
 }
 
 void RoomClient::Flush() {
-  for (auto& bytes : outbox_)
-    socket_->Send(std::move(bytes));
+  // Frames delimit themselves, so what is queued leaves in as few messages as fit the server's limit.
+  constexpr size_t kMaxMessageBytes = 16 << 10;
+  std::string message;
+  for (auto& bytes : outbox_) {
+    if (!message.empty() && message.size() + bytes.size() > kMaxMessageBytes)
+      socket_->Send(std::exchange(message, {}));
+    message += bytes;
+  }
+  if (!message.empty()) socket_->Send(std::move(message));
   outbox_.clear();
 }
 

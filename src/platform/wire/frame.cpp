@@ -24,6 +24,27 @@ bool Int32At(const json& array, size_t index, int32_t* out) {
 
 }  // namespace
 
+bool DecodeFrames(std::string_view bytes, std::vector<Frame>* frames, std::string* error) {
+  frames->clear();
+  while (!bytes.empty()) {
+    if (frames->size() >= kMaxFramesPerMessage) {
+      *error = "too many frames in one message";
+      return false;
+    }
+    const size_t length = MsgpackValueLength(bytes, kMaxFrameDepth, error);
+    if (length == 0) return false;
+    Frame frame;
+    if (!DecodeFrame(bytes.substr(0, length), &frame, error)) return false;
+    frames->push_back(std::move(frame));
+    bytes.remove_prefix(length);
+  }
+  if (frames->empty()) {
+    *error = "empty message";
+    return false;
+  }
+  return true;
+}
+
 std::string EncodeFrame(const Frame& frame) {
   const json array = json::array({static_cast<int32_t>(frame.kind), frame.code, frame.requestId, frame.result,
                                   frame.body.is_object() ? frame.body : json::object()});

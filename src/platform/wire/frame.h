@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/wire/codes.h"
 
@@ -28,5 +29,10 @@ std::string EncodeFrame(const Frame& frame);
 
 // Checks shape, kinds and ranges; never throws. On failure `error` says what was wrong.
 bool DecodeFrame(std::string_view bytes, Frame* frame, std::string* error);
+
+// One WebSocket message may carry several frames back to back (the server coalesces what is queued for a
+// connection into one write). Decodes all of them, in order, or fails as a whole.
+constexpr size_t kMaxFramesPerMessage = 4096;
+bool DecodeFrames(std::string_view bytes, std::vector<Frame>* frames, std::string* error);
 
 }  // namespace ruvo::wire

@@ -184,8 +184,8 @@ json RoomSnapshot::ToBody() const {
   json list = json::array();
   for (const auto& p : players)
     list.push_back(p.ToBody());
-  return {{"name", name}, {"me", localActor},      {"m", master},
-          {"opt", options.ToBody()}, {"pl", std::move(list)}, {"re", rejoined}};
+  return {{"name", name},          {"me", localActor}, {"m", master}, {"opt", options.ToBody()},
+          {"pl", std::move(list)}, {"re", rejoined}};
 }
 bool RoomSnapshot::FromBody(const json& body, RoomSnapshot* out, std::string* error) {
   Reader r(body, error);

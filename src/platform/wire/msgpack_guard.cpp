@@ -10,6 +10,7 @@ class Cursor {
  public:
   explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
   size_t Left() const { return bytes_.size() - pos_; }
+  size_t Position() const { return pos_; }
   bool Byte(uint8_t* out) {
     if (Left() < 1) return false;
     *out = static_cast<uint8_t>(bytes_[pos_++]);
@@ -37,12 +38,22 @@ class Cursor {
 }  // namespace
 
 bool CheckMsgpackShape(std::string_view bytes, size_t maxDepth, std::string* error) {
+  const size_t length = MsgpackValueLength(bytes, maxDepth, error);
+  if (length == 0) return false;
+  if (length != bytes.size()) {
+    *error = "bytes after the end of the frame";
+    return false;
+  }
+  return true;
+}
+
+size_t MsgpackValueLength(std::string_view bytes, size_t maxDepth, std::string* error) {
   Cursor in(bytes);
   // Items still expected at each open level; the root expects one.
   std::vector<uint64_t> pending{1};
-  auto fail = [&](const char* what) {
+  auto fail = [&](const char* what) -> size_t {
     *error = what;
-    return false;
+    return 0;
   };
   while (!pending.empty()) {
     if (pending.back() == 0) {
@@ -136,8 +147,7 @@ bool CheckMsgpackShape(std::string_view bytes, size_t maxDepth, std::string* err
       pending.push_back(children);
     }
   }
-  if (in.Left() != 0) return fail("bytes after the end of the frame");
-  return true;
+  return in.Position();
 }
 
 }  // namespace ruvo::wire

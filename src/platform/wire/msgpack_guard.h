@@ -11,4 +11,7 @@ namespace ruvo::wire {
 
 bool CheckMsgpackShape(std::string_view bytes, size_t maxDepth, std::string* error);
 
+// The same for the first of several values back to back: its length in bytes, or 0 with `error` set.
+size_t MsgpackValueLength(std::string_view bytes, size_t maxDepth, std::string* error);
+
 }  // namespace ruvo::wire

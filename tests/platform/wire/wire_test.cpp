@@ -105,3 +105,22 @@ TEST(MsgpackGuard, AcceptsWhatTheEncoderWritesAndRefusesLies) {
 
 }  // namespace
 }  // namespace ruvo::wire
+
+namespace ruvo::wire {
+namespace {
+
+TEST(WireFrame, ASequenceOfFramesInOneMessageDecodesInOrderOrNotAtAll) {
+  const std::string one = EncodeFrame(EventFrame(Event::kRpc, RpcEvent{1, "a", {Value(1)}, false}));
+  const std::string two = EncodeFrame(EventFrame(Event::kMasterSwitched, MasterSwitchedEvent{2, 1}));
+  std::vector<Frame> frames;
+  std::string why;
+  ASSERT_TRUE(DecodeFrames(one + two + one, &frames, &why)) << why;
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[1].code, static_cast<int32_t>(Event::kMasterSwitched));
+  EXPECT_FALSE(DecodeFrames(one + "\xc1", &frames, &why));
+  EXPECT_FALSE(DecodeFrames(one + two.substr(0, two.size() - 1), &frames, &why));
+  EXPECT_FALSE(DecodeFrames("", &frames, &why));
+}
+
+}  // namespace
+}  // namespace ruvo::wire

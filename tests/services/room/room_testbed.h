@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -211,6 +212,11 @@ class RawClient {
   }
   // The next frame, or nothing when the connection closed or nothing came within `timeout`.
   std::optional<wire::Frame> Read(std::chrono::milliseconds timeout = std::chrono::milliseconds(3'000)) {
+    if (!pending_.empty()) {
+      wire::Frame frame = std::move(pending_.front());
+      pending_.pop_front();
+      return frame;
+    }
     boost::beast::flat_buffer buffer;
     bool done = false;
     boost::beast::error_code result;
@@ -231,14 +237,15 @@ class RawClient {
       closeCode = ws_.reason().code;
       return std::nullopt;
     }
-    wire::Frame frame;
+    std::vector<wire::Frame> frames;
     std::string why;
     const std::string bytes = boost::beast::buffers_to_string(buffer.data());
-    if (!wire::DecodeFrame(bytes, &frame, &why)) {
-      ADD_FAILURE() << "server sent an undecodable frame: " << why;
+    if (!wire::DecodeFrames(bytes, &frames, &why)) {
+      ADD_FAILURE() << "server sent an undecodable message: " << why;
       return std::nullopt;
     }
-    return frame;
+    pending_.assign(std::make_move_iterator(frames.begin()), std::make_move_iterator(frames.end()));
+    return Read(timeout);
   }
   // Reads until a frame with this kind and code arrives.
   std::optional<wire::Frame> ReadUntil(wire::FrameKind kind, int32_t code) {
@@ -256,6 +263,7 @@ class RawClient {
  private:
   boost::asio::io_context io_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  std::deque<wire::Frame> pending_;
 };
 
 }  // namespace ruvo::testing
