@@ -11,6 +11,7 @@
 #include "app/app_setup.h"
 #include "app/gallery.h"
 #include "app/headless_demo.h"
+#include "app/headless_play.h"
 #include "platform/canvas/event_system.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -39,7 +40,13 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds (0: run until closed)")
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--software", software, "Draw with the software renderer");
-  bool trace = false;
+  bool trace = false, bot = false;
+  int players = 4;
+  cli.add_flag(
+      "--bot", bot,
+      "With --headless: go from the boot through the title to an offline table, let the computer play "
+      "the local seat to the result, and return to the title");
+  cli.add_option("--players", players, "Seats of the --bot table")->check(CLI::Range(2, 4));
   unsigned long long seed = 0;
   cli.add_option("--seed", seed, "Seed of the game's random streams (0: a new one every run)");
   cli.add_flag("--trace", trace, "Print each scene load and screen change on stdout (scripted checks)");
@@ -50,6 +57,12 @@ int main(int argc, char** argv) {
   ruvo::app::AppOptions options;
   options.skin = skin >= 0 ? skin : RUVO_BUILD_SKIN;
   options.language = language;
+  if (headless && bot) {
+    ruvo::app::HeadlessPlayOptions play;
+    play.players = players;
+    if (seed) play.seed = seed;
+    return ruvo::app::RunHeadlessPlay(options, play);
+  }
   if (headless) return ruvo::app::RunHeadlessDemo(options, seconds > 0 ? seconds : 6);
 
   int width = 1280, height = 720;
