@@ -58,11 +58,34 @@ TEST_P(TableScreenshot, FourSeatsMidGamePickerResultAndPause) {
   harness->Advance(0.5);
   EXPECT_EQ(table->mRunningColor, CardColor::Blue);
 
+  // Effects over the pile and the seats: a reverse, a skip aimed at a seat, a shout, a pass badge.
+  table->showActionAnim(CardType::Reverse);
+  table->seat(1)->mProfile->showActionAnim(CardType::Skip);
+  table->showRuvoAnim(2);
+  table->seat(3)->mProfile->showPass();
+  harness->Advance(0.35);
+  Shoot("table_effects_" + lang);
+  ExpectVisible("GameScene/WildRevAnim", 6);
+  ExpectVisible("GameScene/Profile1/action_anim", 6);
+  ExpectVisible("GameScene/Profile3/pass", 3);
+  ExpectTextsFit(*Find("GameScene/Profile3/pass"), "pass badge " + lang);
+  harness->Advance(1.5);
+
   ShowPause();
   Shoot("table_pause_" + lang);
   ExpectVisible(std::string(kHud) + "/PauseScreen/PausePanel");
   ExpectVisible(std::string(kHud) + "/PauseScreen/PausePanel/MusicRow");
   EXPECT_GE(ExpectTextsFit(*Find(std::string(kHud) + "/PauseScreen"), "pause " + lang), 6);
+  hud->ShowHowToPlayWindow();
+  harness->Advance(1.0);
+  Shoot("table_how_to_play_" + lang);
+  ExpectVisible(std::string(kHud) + "/HowToPlayWindow");
+  hud->ShowGameRulesWindow();
+  harness->Advance(1.0);
+  Shoot("table_rules_" + lang);
+  ExpectVisible(std::string(kHud) + "/GameRulesWindow");
+  hud->HideAllWindows(false);
+  harness->Advance(1.0);
   hud->TogglePauseScreen();
   harness->Advance(1.0);
 

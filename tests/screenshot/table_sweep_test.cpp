@@ -1,10 +1,24 @@
 // Every screen and window of the table scene at three window sizes and with two, three and four
 // seats: no text leaves its box and no two tap targets of the layer on top share screen space.
 #include "cards/card.h"
+#include "support/layout_sweep.h"
 #include "tests/screenshot/table_view_fixture.h"
 
 namespace ruvo::testing {
 namespace {
+
+// The shared layout check with `top` as the layer on top. The local hand's cards overlap by design
+// (each shows a strip that takes its taps), so overlaps between two hand cards are not problems.
+void ExpectLayoutClean(engine::Engine& e, const std::string& top, const std::string& where) {
+  testing::LayoutOptions options;
+  options.topLayers = {top};
+  std::vector<testing::LayoutProblem> problems;
+  for (auto& p : testing::CheckLayout(e, options))
+    if (!(p.what == "overlap" && p.path.find("/PlayerCards/") != std::string::npos &&
+          p.detail.find("/PlayerCards/") != std::string::npos))
+      problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << where << ":\n" << testing::Describe(problems);
+}
 
 struct SweepCase {
   int width, height, seats;
@@ -50,6 +64,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   Shoot("table_sweep_" + std::to_string(p.width) + "x" + std::to_string(p.height) + "_" +
         std::to_string(p.seats));
   CheckTableLayer("table");
+  ExpectLayoutClean(harness->GetEngine(), "GameScene", Where("table"));
   for (int seat = 1; seat < p.seats; ++seat)
     ExpectVisible("GameScene/Profile" + std::to_string(seat) + "/avatar_frame", 4);
   setShown(table->mEndTurnBtn, false);
@@ -65,6 +80,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   ExpectTextsFit(*Find("GameSceneHUD/SafeArea/PauseScreen"), Where("pause"));
   ExpectNoOverlap(*Find("GameSceneHUD/SafeArea/PauseScreen"), Where("pause"));
   ExpectVisible("GameSceneHUD/SafeArea/PauseScreen/PausePanel");
+  ExpectLayoutClean(harness->GetEngine(), "GameSceneHUD/SafeArea/PauseScreen", Where("pause"));
 
   for (const char* window : {"GameRulesWindow", "HowToPlayWindow"}) {
     if (std::string(window) == "GameRulesWindow")
@@ -76,6 +92,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
     ExpectVisible(path);
     EXPECT_GE(ExpectTextsFit(*Find(path), Where(window)), 2);
     ExpectNoOverlap(*Find(path), Where(window));
+    ExpectLayoutClean(harness->GetEngine(), path, Where(window));
     hud->HideAllWindows(false);
     harness->Advance(1.0);
   }
@@ -96,6 +113,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   ExpectVisible(result + "/GameOverPanel");
   EXPECT_GE(ExpectTextsFit(*Find(result), Where("result")), p.seats * 2);
   ExpectNoOverlap(*Find(result), Where("result"));
+  ExpectLayoutClean(harness->GetEngine(), result, Where("result"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TableSweep,

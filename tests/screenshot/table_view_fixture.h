@@ -47,12 +47,12 @@ class TableView : public ::testing::Test {
     e.MakeCurrent();
     target->Attach(e);
     events = std::make_unique<canvas::EventSystem>(e);
+    PlayerPreference::bind(&e.Prefs());
     app::AppOptions options;
     options.language = language;
     options.skin = 0;
     app::LoadAssets(options);
     PlayerProfile::resetForTests();
-    PlayerPreference::bind(&e.Prefs());
     PlayerPreference::firstLaunchSetup();
     PlayerPreference::setCoins(5000);
     PlayerPreference::setPlayerBet(100);

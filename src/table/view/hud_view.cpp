@@ -294,6 +294,7 @@ void BuildTextWindow(GameObject& window, GameSceneUIController& c, UIWindows id,
     auto* p = AddRect(*body, "Paragraph" + std::to_string(i++), {0.5f, 1}, {0, 0}, {size.x - 120, h});
     auto* text = AddLabel(*p, "DialogBody", "", key);
     text->label->align = canvas::HAlign::Left;
+    text->label->valign = canvas::VAlign::Top;
     text->label->autoSize = true;
     text->label->fontSizeMin = 18;
   }

@@ -109,6 +109,7 @@ engine::GameObject* BuildCardObject(GameObject& parent) {
   focus->SetActive(false);
   card->AddComponent<Card>();
   card->AddComponent<CardView>();
+  card->AddComponent<HandCardTap>()->SetEnabled(false);
   return card;
 }
 
@@ -133,17 +134,18 @@ void CardView::LateUpdate() {
     ring->SetActive(focusedHere);
   if (front)
     if (auto* img = front->GetComponent<canvas::Image>()) img->raycastTarget = local;
+  if (auto* tap = o.GetComponent<HandCardTap>(); tap && tap->Enabled() != local) tap->SetEnabled(local);
   if (!o.Parent() || !o.Parent()->GetComponent<HandFan>()) {
     if (auto* f = o.FindChild("card_back"); f && !(f->GetTransform().AnchoredPosition() == Vec2{0, 0}))
       setVisualOffset(o, {0, 0});
   }
 }
 
-void CardView::OnPointerClick(const canvas::PointerEventData&) {
+void HandCardTap::OnPointerClick(const canvas::PointerEventData&) {
   auto* card = GetGameObject().GetComponent<Card>();
   if (!card || card->mSource != CardSource::Player) return;
   if (GameScene* table = TableOf(*this)) {
-    focused = card->HandleAs<Card>();
+    CardView::focused = card->HandleAs<Card>();
     table->onCardTap(card);
   }
 }

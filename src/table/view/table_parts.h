@@ -47,17 +47,21 @@ class KeyedText : public engine::Component {
 canvas::Text* AddKeyedText(engine::GameObject& o, int key, float size);
 
 // A card object on screen: the face of its code, the back, the "not playable now" veil, the keyboard
-// focus ring and the glow of a playable card in the local player's turn. A tap on a local hand card is
-// the table's card tap.
-class CardView : public engine::Component, public canvas::IPointerClickHandler {
+// focus ring of a playable card in the local player's turn.
+class CardView : public engine::Component {
  public:
   static inline engine::Handle<Card> focused;  // the hand card the keyboard points at
 
   void LateUpdate() override;
-  void OnPointerClick(const canvas::PointerEventData&) override;
 
  private:
   std::string face_;
+};
+
+// The tap on a card: enabled only while the card is in the local hand, where it is the table's card tap.
+class HandCardTap : public engine::Component, public canvas::IPointerClickHandler {
+ public:
+  void OnPointerClick(const canvas::PointerEventData&) override;
 };
 
 // Builds a card object with its images (the table's card template).

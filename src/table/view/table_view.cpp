@@ -1,11 +1,14 @@
 #include "table/view/table_view.h"
 
+#include <algorithm>
+
 #include "cards/deck.h"
 #include "cards/game.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/button.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/clip_player.h"
+#include "platform/canvas/screen.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "table/game_scene.h"
@@ -131,16 +134,17 @@ void DressSeat(Profile& profile, int seat) {
   }
   if (auto* pass = profile.mPassUI.Get()) {
     pass->GetTransform().SetAnchoredPosition(face);
-    pass->GetTransform().SetSize({140, 56});
+    pass->GetTransform().SetSize({160, 60});
     Picture(*pass, "pass_badge", {180, 72});
     auto* word = AddStretched(*pass, "Text", 6);
-    AddKeyedText(*word, int(LKeys::PASS), 26);
+    AddKeyedText(*word, int(LKeys::PASS), 24)->margin = {58, 0, 8, 0};  // the badge's own mark is on the left
     pass->SetAsLastSibling();
   }
   if (auto* anim = profile.mActionAnim.Get()) {
     anim->GetTransform().SetAnchoredPosition(face);
     anim->GetTransform().SetSize({170, 170});
     Clip(*anim, "seat_action.json");
+    anim->SetAsLastSibling();  // effects play over the avatar
   }
   for (const char* hidden : {"chat_pop", "voice", "score"})
     if (auto* h = o.FindChild(hidden)) Rect(*h, {10, 10});
@@ -159,7 +163,11 @@ void DressTable(engine::Scene& scene, GameScene& table) {
     bg->GetTransform().SetAnchors({0, 0}, {1, 1});
     bg->GetTransform().SetSizeDelta({0, 0});
     static const char* kFelts[] = {"table_teal", "table_indigo", "table_berry"};
-    Picture(*bg, kFelts[table.GetEngine().LooksRandom().Range(0, 3)], {1920, 1080});
+    // Rasterised at the window's pixel size: the felt covers the screen without a scaled copy.
+    const auto& screen = canvas::Screen::Get();
+    Picture(*bg, kFelts[table.GetEngine().LooksRandom().Range(0, 3)],
+            {std::clamp(screen.width * screen.pixelsPerPoint, 320.0f, 3840.0f),
+             std::clamp(screen.height * screen.pixelsPerPoint, 240.0f, 2160.0f)});
   }
   if (auto* circle = table.mCenterPileCircle.Get()) Picture(*circle, "pile_circle", {420, 420});
   if (auto* colour = table.mColorSprite.Get()) {
@@ -242,7 +250,7 @@ void DressTable(engine::Scene& scene, GameScene& table) {
   for (auto& ref : table.mRuvoAnimations)
     if (auto* o = ref.Get()) {
       Rect(*o, {220, 220});
-      o->GetTransform().SetAnchoredPosition({0, 40});
+      o->GetTransform().SetAnchoredPosition({0, 22});
       Clip(*o, "shout.json", {{"ruvo", "shout"}});
     }
   for (size_t i = 0; i < table.mPlayerProfiles.size(); ++i) {
@@ -255,6 +263,7 @@ void DressTable(engine::Scene& scene, GameScene& table) {
       ind->SetAsFirstSibling();
     }
     if (auto* profile = o->GetComponent<Profile>()) DressSeat(*profile, int(i));
+    if (auto* shout = o->FindChild("RuvoAnim")) shout->SetAsLastSibling();
   }
   for (const char* name : {"LeftCards", "TopCards", "RightCards"})
     if (auto* h = root.FindChild(name)) {

@@ -29,12 +29,12 @@ class ViewFixture : public ::testing::Test {
     engine::Engine& e = harness.GetEngine();
     e.MakeCurrent();
     events = std::make_unique<canvas::EventSystem>(e);
+    PlayerPreference::bind(&e.Prefs());
     app::AppOptions options;
     options.language = "en";
     options.skin = skin;
     app::LoadAssets(options);
     PlayerProfile::resetForTests();
-    PlayerPreference::bind(&e.Prefs());
     PlayerPreference::firstLaunchSetup();
     PlayerPreference::setCoins(100000);
     PlayerPreference::setPlayerBet(100);
