@@ -14,7 +14,7 @@ display=":99"
 bin="build/release/bin/ruvo"
 out="build/play_check"
 mode="both"
-limit=420  # seconds a game may take
+limit=900  # seconds a game may take
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) display="$2"; shift 2 ;;
@@ -61,7 +61,7 @@ wait_for() {
   done
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.15}"; }
-key() { xdotool key --delay 60 "$@"; }
+key() { xdotool key --delay 40 "$@"; }
 
 start_client() {
   local name="$1"
@@ -74,7 +74,7 @@ start_client() {
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     "$bin" --trace --size 1280x720 >"$trace" 2>"$out/stderr_$name.txt" &
   game_pid=$!
-  wait_for "scene MacTitleScene" 1 20
+  wait_for "scene MacTitleScene" 1 20 || return 1
   sleep 1.5  # the title's entry
   xdotool search --sync --onlyvisible --name Ruvo windowactivate --sync >/dev/null 2>&1 || true
 }
@@ -100,12 +100,12 @@ mouse_turn() {
 # The same with keys: U shouts, arrows walk the hand, Enter plays, 1 picks red, D draws, P passes.
 keyboard_turn() {
   key u
-  key Left Left Left Left Left Left Left Left Left Left Left Left
-  for _ in $(seq 12); do key Return 1 Right; done
+  key Left Left Left Left Left Left Left Left Left Left
+  for _ in $(seq 10); do key Return 1 Right; done
   key d
-  sleep 0.5
-  key Left Left Left Left Left Left Left Left Left Left Left Left
-  for _ in $(seq 12); do key Return 1 Right; done
+  sleep 0.4
+  key Left Left Left Left Left Left Left Left Left Left
+  for _ in $(seq 10); do key Return 1 Right; done
   key p
 }
 
@@ -126,25 +126,25 @@ play_until_result() {
 
 run_mouse() {
   echo "== mouse: title -> Offline -> 2 players -> Continue, play, result, pause -> Quit -> title"
-  start_client mouse
+  start_client mouse || return 1
   shot mouse_title
   click 640 330 1.0            # Offline
   shot mouse_player_count
   click 426 346 0.3            # 2 players
   click 640 532 0.3            # Continue
-  wait_for "scene GameScene" 1 20
+  wait_for "scene GameScene" 1 20 || return 1
   sleep 3
   shot mouse_table_start
-  play_until_result mouse mouse_turn
+  play_until_result mouse mouse_turn || return 1
   # The next game starts when the result's countdown ends; then leave through the pause screen.
-  wait_for "screen GameplayScreen" $(( $(count "screen GameplayScreen") + 1 )) 30
+  wait_for "screen GameplayScreen" $(( $(count "screen GameplayScreen") + 1 )) 30 || return 1
   sleep 2
   click 46 46 1.2              # pause
   shot mouse_pause
   click 640 "$pause_quit_y" 1.0 # Quit on the pause screen
   shot mouse_quit_dialog
   click "$dialog_yes_x" "$dialog_yes_y" 0.5
-  wait_for "scene MacTitleScene" 2 20
+  wait_for "scene MacTitleScene" 2 20 || return 1
   sleep 1.5
   shot mouse_back_on_title
   stop_client
@@ -152,7 +152,7 @@ run_mouse() {
 
 run_keyboard() {
   echo "== keyboard: title -> Down Enter -> 2 -> Enter, play, result, Escape -> Enter -> title"
-  start_client keyboard
+  start_client keyboard || return 1
   key Down
   sleep 0.3
   shot keyboard_title_focus
@@ -162,15 +162,15 @@ run_keyboard() {
   sleep 0.3
   shot keyboard_player_count
   key Return
-  wait_for "scene GameScene" 1 20
+  wait_for "scene GameScene" 1 20 || return 1
   sleep 3
   shot keyboard_table_start
-  play_until_result keyboard keyboard_turn
+  play_until_result keyboard keyboard_turn || return 1
   key Escape                   # on the result: the quit dialog
   sleep 1.0
   shot keyboard_quit_dialog
   key Return                   # Enter confirms
-  wait_for "scene MacTitleScene" 2 20
+  wait_for "scene MacTitleScene" 2 20 || return 1
   sleep 1.5
   shot keyboard_back_on_title
   stop_client

@@ -8,6 +8,7 @@
 #include "platform/engine/preferences.h"
 #include "table/game_scene.h"
 #include "table/game_scene_builder.h"
+#include "table/view/game_scene_ui_controller.h"
 #include "tests/frontend/title_fixture.h"
 
 namespace ruvo::testing {
@@ -85,6 +86,31 @@ TEST_F(BootAndTitle, OfflineWithAPlayerCountLoadsTheTableWithThatManySeats) {
     harness.Advance(3.0);
     EXPECT_EQ(int(findGameScene(engine->Scenes())->mPlayers.size()), count);
   }
+}
+
+TEST_F(BootAndTitle, LeavingTheTableReturnsToTheTitleWithTheSameProfile) {
+  auto& title = LoadTitle();
+  const std::string name = PlayerProfile::playerName();
+  title.onPlayOfflineGame();
+  harness.Advance(0.8);
+  Key(engine::kKeyEnter);  // starts with the stored count
+  ASSERT_TRUE(TableLoaded());
+  harness.Advance(3.0);
+  tableview::GameSceneUIController* hud = nullptr;
+  for (auto* scene : engine->Scenes().LoadedScenes())
+    for (const auto& root : scene->Roots())
+      for (auto* c : root->GetComponentsInChildren<tableview::GameSceneUIController>())
+        hud = c;
+  ASSERT_NE(hud, nullptr) << "the drawn table's HUD";
+  hud->QuitGame();
+  harness.Advance(0.8);
+  ASSERT_TRUE(DialogBox::showingDialog());
+  Key(engine::kKeyEnter);  // the dialog's keyboard confirms
+  harness.Advance(3.0);
+  EXPECT_FALSE(TableLoaded());
+  ASSERT_NE(Title(), nullptr) << "back on the title";
+  EXPECT_EQ(Title()->mName->GetText(), name);
+  EXPECT_FALSE(DialogBox::showingLoadingScreen());
 }
 
 TEST_F(BootAndTitle, ThePlayerCountGroupKeepsExactlyOneChoiceOn) {
