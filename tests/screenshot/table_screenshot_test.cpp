@@ -1,6 +1,7 @@
 // The dressed table photographed in English and German: a four-seat table in mid-game, the colour
 // picker, the result panel and the pause screen. PNGs land in screenshots/ of the build tree.
 #include "cards/card.h"
+#include "cards/kelo.h"
 #include "table/view/table_parts.h"
 #include "tests/screenshot/table_view_fixture.h"
 
@@ -39,6 +40,20 @@ TEST_P(TableScreenshot, FourSeatsMidGamePickerResultAndPause) {
   ExpectVisible(std::string(kTable) + "/PlayerCards/" + myCard->GetGameObject().Name() + "/card_front", 6);
   EXPECT_GE(ExpectTextsFit(*Find(kTable), "table " + lang), 8);
   ExpectTextsFit(*Find(kHud), "hud " + lang);
+
+  // A card that does not fit: the table says so in a toast over the table.
+  for (auto& c : table->seat(0)->mCards)
+    if (c && !KELO::canPlay(*c, table->getTopCardInCenterPile(), table->mRunningColor)) {
+      table->onCardTap(c.Get());
+      break;
+    }
+  harness->Advance(0.6);
+  if (DialogBox::mInst && DialogBox::mInst->messageBox()->ToastShowing()) {
+    Shoot("table_toast_" + lang);
+    ExpectVisible("DialogBox/DialogLayer/ToastScreen", 3);
+    ExpectTextsFit(*Find("DialogBox/DialogLayer/ToastScreen"), "toast " + lang);
+  }
+  harness->Advance(3.0);
 
   // The colour picker after a wild.
   RuvoPlayer* me = table->seat(0);

@@ -154,7 +154,8 @@ void BuildGameplayScreen(GameObject& page, GameSceneUIController& c) {
   AddImage(*stake, {0.02f, 0.08f, 0.12f, 0.55f}, 48)->raycastTarget = false;
   auto* chip = AddRect(*stake, "BetsIcon", {0, 0.5f}, {50, 0}, {70, 74});
   Picture(*chip, "chip", {80, 84});
-  c.mBetsIcon = chip->GetHandle();
+  // Skins 10 and 11 play without stakes: the whole stake display goes there, not only the icon.
+  c.mBetsIcon = stake->GetHandle();
   Label(*stake, "Caption", "Caption", LKeys::STAKE, {0, 0.5f}, {170, 22}, {150, 40}, canvas::HAlign::Left);
   auto* amount = AddRect(*stake, "Coins", {0, 0.5f}, {200, -16}, {210, 50});
   auto* text = canvas::AddText(*amount, "0", 40, {1, 0.84f, 0.3f, 1}, canvas::HAlign::Left);

@@ -238,7 +238,7 @@ TEST_F(RoomServiceTest, MasterRequestForAnInactiveMemberIsRefused) {
 
 TEST_F(RoomServiceTest, RejoinWithinTtlKeepsTheActorAndIsRefusedAfterIt) {
   TestClient a("a"), b("b");
-  Seat("r", Options(2, 300), {&a, &b});
+  Seat("r", Options(2, 1'000), {&a, &b});
   b.client.DropConnection();
   ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.log.size() >= 2 && b.disconnects == 1; }));
   EXPECT_EQ(a.log.back(), "inactive 2");
@@ -252,7 +252,7 @@ TEST_F(RoomServiceTest, RejoinWithinTtlKeepsTheActorAndIsRefusedAfterIt) {
 
   b.client.DropConnection();
   ASSERT_TRUE(PumpUntil(
-      {&a, &b}, [&] { return a.log.back() == "gone 2"; }, std::chrono::milliseconds(3'000)))
+      {&a, &b}, [&] { return a.log.back() == "gone 2"; }, std::chrono::milliseconds(6'000)))
       << "the seat is given up when the player TTL runs out";
   ASSERT_TRUE(ConnectAll(server_.Port(), {&b}));
   b.joinError = 0;

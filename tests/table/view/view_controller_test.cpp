@@ -102,6 +102,7 @@ TEST_P(LeaveTable, QuitFromThePauseScreenLandsOnTheSkinsTitle) {
   Open(3, GetParam().skin);
   RegisterTitles();
   ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  EXPECT_EQ(hud->mBetsIcon->ActiveSelf(), GetParam().skin != 10) << "skin 10 plays without stakes";
   hud->TogglePauseScreen();
   harness.Advance(1.0);
   hud->QuitGame();
