@@ -72,6 +72,8 @@ TEST_P(TableScreenshot, FourSeatsMidGamePickerResultAndPause) {
   table->onColorSelected(2);
   harness->Advance(0.5);
   EXPECT_EQ(table->mRunningColor, CardColor::Blue);
+  Shoot("table_wild_blue_" + lang);
+  ExpectVisible("GameScene/ColorSprite", 4);  // the running colour shows behind the wild
 
   // Effects over the pile and the seats: a reverse, a skip aimed at a seat, a shout, a pass badge.
   table->showActionAnim(CardType::Reverse);

@@ -136,9 +136,15 @@ void CardView::LateUpdate() {
     if (auto* img = front->GetComponent<canvas::Image>()) img->raycastTarget = local;
   if (auto* tap = o.GetComponent<HandCardTap>(); tap && tap->Enabled() != local) tap->SetEnabled(local);
   if (!o.Parent() || !o.Parent()->GetComponent<HandFan>()) {
-    if (auto* f = o.FindChild("card_back"); f && !(f->GetTransform().AnchoredPosition() == Vec2{0, 0}))
-      setVisualOffset(o, {0, 0});
+    const Vec2 want{0, focusedHere ? 18.0f : 0.0f};
+    if (auto* f = o.FindChild("card_back"); f && !(f->GetTransform().AnchoredPosition() == want))
+      setVisualOffset(o, want);
   }
+}
+
+void HandCardTap::OnPointerEnter(const canvas::PointerEventData&) {
+  auto* card = GetGameObject().GetComponent<Card>();
+  if (card && card->mSource == CardSource::Player) CardView::focused = card->HandleAs<Card>();
 }
 
 void HandCardTap::OnPointerClick(const canvas::PointerEventData&) {

@@ -59,9 +59,13 @@ class CardView : public engine::Component {
 };
 
 // The tap on a card: enabled only while the card is in the local hand, where it is the table's card tap.
-class HandCardTap : public engine::Component, public canvas::IPointerClickHandler {
+// Pointing at a hand card chooses it, as the arrow keys do (the chosen card stands a little higher).
+class HandCardTap : public engine::Component,
+                    public canvas::IPointerClickHandler,
+                    public canvas::IPointerEnterHandler {
  public:
   void OnPointerClick(const canvas::PointerEventData&) override;
+  void OnPointerEnter(const canvas::PointerEventData&) override;
 };
 
 // Builds a card object with its images (the table's card template).
