@@ -20,6 +20,16 @@ bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
   return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
 }
 
+// Neither rotated nor mirrored: such a quad is a plain rectangle copy, which every renderer (and the
+// software one above all) draws far faster than the same two triangles.
+bool AxisAligned(const engine::Affine2D& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+bool FullyOpaque(const canvas::Sprite& sprite) {
+  for (size_t i = 3; i < sprite.rgba.size(); i += 4)
+    if (sprite.rgba[i] != 255) return false;
+  return true;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {
@@ -109,6 +119,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(const canvas::SpritePtr& ptr) {
   const canvas::Sprite& sprite = *ptr;
   if (auto it = spriteTextures_.find(&sprite); it != spriteTextures_.end()) {
     if (!it->second.first.expired()) return it->second.second;
+    opaqueTextures_.erase(it->second.second);
     SDL_DestroyTexture(it->second.second);
     spriteTextures_.erase(it);
   }
@@ -123,6 +134,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(const canvas::SpritePtr& ptr) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   // The cache keys on the address; the weak pointer tells a reused address from the same sprite.
   spriteTextures_[&sprite] = {ptr, t};
+  if (FullyOpaque(sprite)) opaqueTextures_.insert(t);
   return t;
 }
 
@@ -185,6 +197,11 @@ void SdlRenderer::DrawSpriteQuad(const canvas::SpritePtr& ptr, const engine::Aff
   const float ys[4] = {r.y, r.y + (sliced ? b[1] : 0), r.y + r.height - (sliced ? b[3] : 0), r.y + r.height};
   const float us[4] = {0, sliced ? b[0] / sprite.width : 0, sliced ? 1 - b[2] / sprite.width : 1, 1};
   const float vs[4] = {1, sliced ? 1 - b[1] / sprite.height : 1, sliced ? b[3] / sprite.height : 0, 0};
+  if (!sliced && AxisAligned(m)) {
+    const bool opaque = color.a == 255 && opaqueTextures_.count(tex) != 0;
+    CopyRect(tex, m, r, color, opaque);
+    return;
+  }
   std::vector<SDL_Vertex> v;
   std::vector<int> idx;
   for (int j = 0; j < 4; ++j)
@@ -287,6 +304,10 @@ void SdlRenderer::DrawText(const canvas::Text& text, float alpha) {
       const float ascentUnits = f ? float(TTF_FontAscent(f)) * unitsPerPixel : run.ascent;
       const float w = float(tt->w) * unitsPerPixel, h = float(tt->h) * unitsPerPixel;
       const float x0 = box.x + run.x, y1 = top - (run.baseline - ascentUnits);
+      if (AxisAligned(m)) {
+        CopyRect(tt->texture, m, {x0, y1 - h, w, h}, color, false);
+        continue;
+      }
       const engine::Vec2 corners[4] = {{x0, y1}, {x0 + w, y1}, {x0 + w, y1 - h}, {x0, y1 - h}};
       SDL_Vertex v[4];
       const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -301,6 +322,21 @@ void SdlRenderer::DrawText(const canvas::Text& text, float alpha) {
   }
 }
 
+void SdlRenderer::CopyRect(SDL_Texture* tex, const engine::Affine2D& m, const engine::Rect& r, SDL_Color color,
+                           bool opaque) {
+  const SDL_FPoint topLeft = ToPixels(m.Apply({r.x, r.y + r.height}));
+  const SDL_FPoint bottomRight = ToPixels(m.Apply({r.x + r.width, r.y}));
+  const SDL_FRect dst{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+  // Colour and alpha modulation are texture state: set for this copy, restored for the geometry paths.
+  SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(tex, color.a);
+  if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+}
+
 void SdlRenderer::Evict() {
   if (frame_ % 120 != 0) return;
   for (auto it = textTextures_.begin(); it != textTextures_.end();) {
@@ -313,6 +349,7 @@ void SdlRenderer::Evict() {
   }
   for (auto it = spriteTextures_.begin(); it != spriteTextures_.end();) {
     if (it->second.first.expired()) {
+      opaqueTextures_.erase(it->second.second);
       SDL_DestroyTexture(it->second.second);
       it = spriteTextures_.erase(it);
     } else {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/canvas/image.h"
@@ -44,6 +45,8 @@ class SdlRenderer : public engine::Renderer {
   void DrawObject(engine::GameObject& o, float alpha);
   void DrawImage(const canvas::Image& img, float alpha);
   void DrawText(const canvas::Text& text, float alpha);
+  // An axis-aligned textured rectangle (local rect r under m), modulated by color.
+  void CopyRect(SDL_Texture* tex, const engine::Affine2D& m, const engine::Rect& r, SDL_Color color, bool opaque);
   void DrawSpriteQuad(const canvas::SpritePtr& sprite, const engine::Affine2D& m, const engine::Rect& local,
                       SDL_Color color);
   void DrawPolygonFan(const std::vector<engine::Vec2>& fan, const engine::Affine2D& m, SDL_Color color,
@@ -70,6 +73,7 @@ class SdlRenderer : public engine::Renderer {
   std::map<const canvas::Sprite*, std::pair<std::weak_ptr<const canvas::Sprite>, SDL_Texture*>>
       spriteTextures_;
   std::map<std::tuple<std::string, std::string, bool, bool, int>, TextTexture> textTextures_;
+  std::unordered_set<SDL_Texture*> opaqueTextures_;  // sprites without a transparent pixel
   unsigned long long frame_ = 0;
   RenderStats stats_;
 };

@@ -70,9 +70,9 @@ class ViewFixture : public ::testing::Test {
     const engine::Rect r = o.GetTransform().WorldRect();
     const engine::Vec2 at{r.x + r.width * fx, r.y + r.height * fy};
     auto& input = harness.GetEngine().GetInput();
-    input.PushPointer({engine::PointerEvent::Type::Down, at});
+    input.PushPointer({engine::PointerEvent::Type::Down, at, 0, {}});
     harness.Frames(1);
-    input.PushPointer({engine::PointerEvent::Type::Up, at});
+    input.PushPointer({engine::PointerEvent::Type::Up, at, 0, {}});
     harness.Frames(2);
   }
   bool MyMove() const { return table->mCurPlayerIndex == 0 && table->mCanPlay; }
