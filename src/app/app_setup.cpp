@@ -51,7 +51,7 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
   if (audio) {
     audio->SetAudioRoot(std::filesystem::path(Game::assetDir) / "sound");
     RegisterGeneratedEffects(*audio);
-    SoundManager::setDevice(std::make_shared<PlatformSoundDevice>(audio));
+    SoundManager::setDevice(audio);
   }
   auto& persistent = engine.Scenes().PersistentScene();
   if (!SoundManager::instance()) persistent.CreateObject("SoundManager")->AddComponent<SoundManager>();

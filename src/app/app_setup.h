@@ -9,7 +9,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/event.h"
-#include "platform/sdl/audio_device.h"
+#include "platform/engine/audio_device.h"
 
 namespace ruvo::app {
 

@@ -11,6 +11,11 @@ AudioDevice::ClipId NullAudioDevice::LoadClip(const std::string& resourcePath) {
   return static_cast<ClipId>(names_.size() - 1);
 }
 
+bool NullAudioDevice::RegisterClip(const std::string& resourcePath, const audio::Pcm&) {
+  std::erase(missing, resourcePath);  // a registered clip loads from now on
+  return true;
+}
+
 std::string NullAudioDevice::clipName(ClipId id) const {
   return id >= 0 && id < static_cast<ClipId>(names_.size()) ? names_[id] : std::string();
 }

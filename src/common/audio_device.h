@@ -1,34 +1,17 @@
-// The audio device the sound manager plays through: two sources (music, effects) and clips loaded by
-// resource path. The SDL layer implements it with SDL_mixer; the null device plays nothing and records
-// what it was asked to do, which is what headless runs and tests use.
+// The null audio device the sound manager plays through in headless runs and tests: it plays nothing
+// and records what it was asked to do. The window build gives the sound manager SDL_mixer instead.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/engine/audio_device.h"
+
 namespace ruvo {
 
-class AudioDevice {
- public:
-  using ClipId = int;  // -1: no clip
-  enum class Source { Music, Effects };
-
-  virtual ~AudioDevice() = default;
-  // -1 when the resource has no clip.
-  virtual ClipId LoadClip(const std::string& resourcePath) = 0;
-  // Plays over whatever the source is playing, at volumeScale × the source volume.
-  virtual void PlayOneShot(ClipId clip, float volumeScale) = 0;
-  // Puts the clip on the source and plays it, replacing what it played.
-  virtual void Play(Source source, ClipId clip) = 0;
-  virtual void SetClip(Source source, ClipId clip) = 0;
-  virtual void Resume(Source source) = 0;
-  virtual void Pause(Source source) = 0;
-  virtual void Stop(Source source) = 0;
-  virtual bool IsPlaying(Source source) const = 0;
-  virtual void SetVolume(Source source, float volume) = 0;
-  virtual void SetMute(Source source, bool mute) = 0;
-};
+// The game speaks to the platform's audio device.
+using AudioDevice = audio::AudioDevice;
 
 class NullAudioDevice : public AudioDevice {
  public:
@@ -38,6 +21,7 @@ class NullAudioDevice : public AudioDevice {
     bool oneShot;
   };
 
+  bool RegisterClip(const std::string& resourcePath, const audio::Pcm&) override;
   ClipId LoadClip(const std::string& resourcePath) override;
   void PlayOneShot(ClipId clip, float volumeScale) override;
   void Play(Source source, ClipId clip) override;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/audio_device.h"
+#include "platform/engine/audio_device.h"
 
 namespace ruvo::sdl {
 

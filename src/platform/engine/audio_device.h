@@ -1,6 +1,6 @@
 // The audio device of the platform: two sources (music, effects) and clips loaded by resource path
-// ("FX/ButtonTap"). The window build opens SDL_mixer; headless runs use the null device, which plays
-// nothing and remembers what it was asked to do.
+// ("FX/ButtonTap"). The window build opens SDL_mixer; headless runs and tests use the game's null
+// device, which plays nothing and remembers what it was asked to do.
 #pragma once
 
 #include <cstdint>
