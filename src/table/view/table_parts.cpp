@@ -9,6 +9,7 @@
 #include "cards/kelo.h"
 #include "platform/art/card_art.h"
 #include "platform/canvas/build.h"
+#include "platform/canvas/button.h"
 #include "platform/canvas/image.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
@@ -18,6 +19,7 @@
 #include "ui/dialog_box.h"
 #include "ui/localization/l_keys.h"
 #include "ui/sprite_library.h"
+#include "ui/ui_button.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_hooks.h"
 
@@ -287,10 +289,88 @@ void TableKeyboard::moveFocus(int by) {
   CardView::focused = me->mCards[size_t(at)];
 }
 
+namespace {
+
+// The window on top, while it is open (the handle outlives the window's closing).
+UIWindow* OpenWindow() {
+  UIWindow* window = UIGame::activeWindow.Get();
+  return window && window->IsActive() ? window : nullptr;
+}
+
+// Presses a pause-screen entry as a click would.
+void PressEntry(engine::GameObject& entry) {
+  if (auto* b = entry.GetComponent<ZelkUiFramework::UIButton>()) {
+    b->PlaySound();
+    b->TriggerClick();
+  } else if (auto* button = entry.GetComponent<canvas::Button>()) {
+    button->onClick.Raise();
+  }
+}
+
+}  // namespace
+
+void TableKeyboard::FocusMenu(engine::GameObject* entry) {
+  if (auto* old = menuFocus_.Get())
+    if (auto* ring = old->FindChild("FocusRing")) ring->SetActive(false);
+  menuFocus_ = entry ? entry->GetHandle() : engine::Handle<engine::GameObject>{};
+  if (!entry) return;
+  engine::GameObject* ring = entry->FindChild("FocusRing");
+  if (!ring) {
+    ring = canvas::AddStretched(*entry, "FocusRing", -7);
+    auto* image = canvas::AddImage(*ring, {1.0f, 0.82f, 0.3f, 1}, 26);
+    image->outline = 5;
+    image->raycastTarget = false;
+  }
+  ring->SetActive(true);
+  ring->SetAsLastSibling();
+}
+
+bool TableKeyboard::PressInMenu(int key) {
+  if (UIWindow* window = OpenWindow()) {
+    if (key != engine::kKeyEnter && key != engine::kKeySpace) return false;
+    if (auto* close = window->GetGameObject().FindDeep("CloseButton")) PressEntry(*close);
+    return true;
+  }
+  engine::GameObject* panel = nullptr;
+  for (auto* scene : GetEngine().Scenes().LoadedScenes())
+    for (const auto& root : scene->Roots())
+      if (!panel && root->Alive()) panel = root->FindDeep("PausePanel");
+  if (!panel || !panel->ActiveInHierarchy()) return false;
+  std::vector<engine::GameObject*> entries;
+  for (const char* name : {"ResumeButton", "MusicRow", "SoundRow", "RulesButton", "HowToPlayButton", "QuitButton"})
+    if (auto* o = panel->FindChild(name); o && o->ActiveInHierarchy()) entries.push_back(o);
+  if (entries.empty()) return false;
+  const auto at = std::find(entries.begin(), entries.end(), menuFocus_.Get());
+  const int n = int(entries.size());
+  const int index = at == entries.end() ? -1 : int(at - entries.begin());
+  switch (key) {
+    case engine::kKeyUp:
+    case engine::kKeyLeft:
+      FocusMenu(entries[size_t(index < 0 ? n - 1 : (index + n - 1) % n)]);
+      return true;
+    case engine::kKeyDown:
+    case engine::kKeyRight:
+    case engine::kKeyTab:
+      FocusMenu(entries[size_t(index < 0 ? 0 : (index + 1) % n)]);
+      return true;
+    case engine::kKeyEnter:
+    case engine::kKeySpace:
+      if (index < 0) {
+        FocusMenu(entries.front());
+        return true;
+      }
+      PressEntry(*entries[size_t(index)]);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TableKeyboard::Press(int key) {
   GameScene* table = GetGameObject().GetComponent<GameScene>();
-  if (!table || DialogBox::showingDialog() || DialogBox::showingLoadingScreen()) return false;
-  if (Game::uiScreen != int(UIScreens::GameplayScreen) || UIGame::activeWindow) return false;
+  if (!table || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() || Game::tweeningUI) return false;
+  if (Game::uiScreen == int(UIScreens::PauseScreen) || OpenWindow()) return PressInMenu(key);
+  if (Game::uiScreen != int(UIScreens::GameplayScreen)) return false;
   switch (key) {
     case engine::kKeyLeft:
     case engine::kKeyUp:

@@ -119,10 +119,17 @@ class TableKeyboard : public engine::Component {
   void Start() override;
   // One key as the player pressed it; true when the table took it.
   bool Press(int key);
+  // The pause screen's entry the keyboard focus is on, or null.
+  engine::GameObject* MenuFocus() const { return menuFocus_.Get(); }
 
  private:
   void moveFocus(int by);
+  // On the pause screen: Up/Down/Tab move a visible focus among its entries, Enter/Space presses the
+  // focused one. In a window, Enter closes it.
+  bool PressInMenu(int key);
+  void FocusMenu(engine::GameObject* entry);
   engine::Subscription sub_;
+  engine::Handle<engine::GameObject> menuFocus_;
 };
 
 GameScene* TableOf(const engine::Component& c);

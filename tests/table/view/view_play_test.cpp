@@ -99,5 +99,57 @@ TEST_F(ViewPlay, KeysDoNothingWhileThePauseScreenIsUp) {
   EXPECT_EQ(table->seat(0)->cardCount(), held + 1);
 }
 
+TEST_F(ViewPlay, KeysWorkAgainOnceAWindowIsClosed) {
+  Open(2);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  hud->ShowHowToPlayWindow();
+  harness.Advance(1.0);
+  const int held = table->seat(0)->cardCount();
+  Key('d');  // under the window: nothing
+  harness.Advance(1.0);
+  EXPECT_EQ(table->seat(0)->cardCount(), held);
+  Back();
+  harness.Advance(1.0);
+  ASSERT_FALSE(hud->IsAnyWindowOpen());
+  Key('d');
+  harness.Advance(1.0);
+  EXPECT_EQ(table->seat(0)->cardCount(), held + 1);
+}
+
+TEST_F(ViewPlay, PauseScreenIsUsableFromTheKeyboard) {
+  Open(2);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  Back();
+  harness.Advance(1.0);
+  ASSERT_EQ(Game::uiScreen, int(UIScreens::PauseScreen));
+  auto* keys = table->GetGameObject().GetComponent<tableview::TableKeyboard>();
+  ASSERT_NE(keys, nullptr);
+
+  // The focus walks the entries and wraps; a ring shows where it is.
+  Key(engine::kKeyDown);
+  ASSERT_NE(keys->MenuFocus(), nullptr);
+  EXPECT_EQ(keys->MenuFocus()->Name(), "ResumeButton");
+  EXPECT_TRUE(keys->MenuFocus()->FindChild("FocusRing")->ActiveSelf());
+  Key(engine::kKeyUp);
+  EXPECT_EQ(keys->MenuFocus()->Name(), "QuitButton");
+
+  // Up from Quit reaches How to play; Enter opens the window and Enter closes it again.
+  Key(engine::kKeyUp);
+  ASSERT_EQ(keys->MenuFocus()->Name(), "HowToPlayButton");
+  Key(engine::kKeyEnter);
+  harness.Advance(1.0);
+  EXPECT_TRUE(hud->IsAnyWindowOpen());
+  Key(engine::kKeyEnter);
+  harness.Advance(1.0);
+  EXPECT_FALSE(hud->IsAnyWindowOpen());
+
+  // Quit asks first.
+  Key(engine::kKeyDown);
+  ASSERT_EQ(keys->MenuFocus()->Name(), "QuitButton");
+  Key(engine::kKeyEnter);
+  harness.Advance(1.0);
+  EXPECT_TRUE(DialogBox::showingDialog());
+}
+
 }  // namespace
 }  // namespace ruvo::testing
