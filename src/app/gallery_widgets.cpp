@@ -74,13 +74,13 @@ void Column(GameObject& panel, float spacing) {
 
 UIButton* MakeButton(GameObject& parent, const std::string& name, LKeys key, const std::string& style,
                      Vec2 size = {500, 100}) {
-  ButtonSpec spec;
-  spec.name = name;
-  spec.key = key;
-  spec.style = style;
-  spec.size = size;
-  spec.anchor = {0.5f, 1};
-  return AddButton(parent, spec);
+  ButtonSpec buttonDef;
+  buttonDef.name = name;
+  buttonDef.key = key;
+  buttonDef.style = style;
+  buttonDef.size = size;
+  buttonDef.anchor = {0.5f, 1};
+  return AddButton(parent, buttonDef);
 }
 
 GameObject* ToggleRow(GameObject& parent, const std::string& name, LKeys key, bool on) {
@@ -311,13 +311,13 @@ void BuildHowToPlayWindow(GameObject& window, GalleryController& controller) {
   AddLabel(*title, "DialogTitle", "", LKeys::HOWTOPLAY);
   auto* body = AddRect(window, "Body", {0.5f, 0.5f}, {0, 20}, {1080, 360});
   AddLabel(*body, "DialogBody", "", LKeys::TIPYOUCANCHECKHOWTOPLAY);
-  ButtonSpec spec;
-  spec.name = "CloseButton";
-  spec.key = LKeys::CLOSE;
-  spec.anchor = {0.5f, 0};
-  spec.position = {0, 90};  // the button's pivot is its middle
-  spec.size = {360, 100};
-  auto* close = AddButton(window, spec);
+  ButtonSpec buttonDef;
+  buttonDef.name = "CloseButton";
+  buttonDef.key = LKeys::CLOSE;
+  buttonDef.anchor = {0.5f, 0};
+  buttonDef.position = {0, 90};  // the button's pivot is its middle
+  buttonDef.size = {360, 100};
+  auto* close = AddButton(window, buttonDef);
   auto self = controller.HandleAs<GalleryController>();
   close->AddListener([self] {
     if (self) self->HideWindow(UIWindows::HowToPlayWindow);

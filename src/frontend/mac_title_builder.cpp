@@ -32,14 +32,14 @@ namespace title_build {
 ZelkUiFramework::UIButton* ActionButton(GameObject& parent, const std::string& name, LKeys key,
                                         const std::string& style, Vec2 anchor, Vec2 position, Vec2 size,
                                         MacTitleScene& controller, void (MacTitleScene::*action)()) {
-  ZelkUiFramework::ButtonSpec spec;
-  spec.name = name;
-  spec.key = key;
-  spec.style = style;
-  spec.anchor = anchor;
-  spec.position = position;
-  spec.size = size;
-  auto* button = ZelkUiFramework::AddButton(parent, spec);
+  ZelkUiFramework::ButtonSpec buttonDef;
+  buttonDef.name = name;
+  buttonDef.key = key;
+  buttonDef.style = style;
+  buttonDef.anchor = anchor;
+  buttonDef.position = position;
+  buttonDef.size = size;
+  auto* button = ZelkUiFramework::AddButton(parent, buttonDef);
   auto self = controller.HandleAs<MacTitleScene>();
   button->AddListener([self, action] {
     if (self) ((*self).*action)();

@@ -69,20 +69,20 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   auto* bodyObj = AddRect(*panel, "Body", {0.5f, 0.5f}, {0, 30}, {860, 260});
   AddLabel(*bodyObj, "DialogBody", "", std::nullopt, true);
 
-  ButtonSpec spec;
-  spec.size = {300, 100};
-  spec.anchor = {0.5f, 0};
-  spec.popIn = false;
-  spec.name = "OkButton";
-  spec.position = {0, 90};  // button pivots sit at their middle
-  auto* ok = AddButton(*panel, spec);
-  spec.name = "YesButton";
-  spec.position = {-180, 90};
-  auto* yes = AddButton(*panel, spec);
-  spec.name = "NoButton";
-  spec.position = {180, 90};
-  spec.style = "Secondary";
-  auto* no = AddButton(*panel, spec);
+  ButtonSpec buttonDef;
+  buttonDef.size = {300, 100};
+  buttonDef.anchor = {0.5f, 0};
+  buttonDef.popIn = false;
+  buttonDef.name = "OkButton";
+  buttonDef.position = {0, 90};  // button pivots sit at their middle
+  auto* ok = AddButton(*panel, buttonDef);
+  buttonDef.name = "YesButton";
+  buttonDef.position = {-180, 90};
+  auto* yes = AddButton(*panel, buttonDef);
+  buttonDef.name = "NoButton";
+  buttonDef.position = {180, 90};
+  buttonDef.style = "Secondary";
+  auto* no = AddButton(*panel, buttonDef);
   auto* cancel = AddRect(*panel, "CancelButton", {1, 1}, {-10, -10}, {90, 90});
   AddImage(*cancel, {0.85f, 0.25f, 0.2f, 1}, -1);
   auto* cancelX = AddStretched(*cancel, "X");
@@ -104,11 +104,11 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   AddImage(*hole, {0.02f, 0.05f, 0.08f, 1}, -1)->raycastTarget = false;
   auto* status = AddRect(*loading, "LoadingText", {0.5f, 0.5f}, {0, -90}, {1200, 90});
   AddLabel(*status, "LoadingText", "", std::nullopt, true);
-  spec.name = "CancelLoadingButton";
-  spec.anchor = {0.5f, 0.5f};
-  spec.position = {0, -220};
-  spec.style = "Secondary";
-  auto* cancelLoading = AddButton(*loading, spec);
+  buttonDef.name = "CancelLoadingButton";
+  buttonDef.anchor = {0.5f, 0.5f};
+  buttonDef.position = {0, -220};
+  buttonDef.style = "Secondary";
+  auto* cancelLoading = AddButton(*loading, buttonDef);
 
   // Toast: a strip near the bottom that does not take taps.
   auto* toast = AddRect(*layer, "ToastScreen", {0.5f, 0}, {0, 150}, {1300, 150});

@@ -21,14 +21,14 @@ UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle,
   return ui;
 }
 
-UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& spec) {
-  auto* o = ruvo::canvas::AddRect(parent, spec.name, spec.anchor, spec.position, spec.size);
+UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& buttonDef) {
+  auto* o = ruvo::canvas::AddRect(parent, buttonDef.name, buttonDef.anchor, buttonDef.position, buttonDef.size);
   ruvo::canvas::AddImage(*o, {0.2f, 0.5f, 0.9f, 1}, 24);
   auto* caption = ruvo::canvas::AddStretched(*o, "Text", 0);
-  AddLabel(*caption, spec.textStyle, spec.label, spec.key);
+  AddLabel(*caption, buttonDef.textStyle, buttonDef.label, buttonDef.key);
   auto* b = o->AddComponent<UIButton>();
-  b->_hasAnimationOnEnable = spec.popIn;
-  b->SwapStyle(StyleLibrary::Current().Button(spec.style));
+  b->_hasAnimationOnEnable = buttonDef.popIn;
+  b->SwapStyle(StyleLibrary::Current().Button(buttonDef.style));
   return b;
 }
 

@@ -24,7 +24,7 @@ struct ButtonSpec {
   bool popIn = true;
 };
 
-UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& spec);
+UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& buttonDef);
 
 // A label with a UIText of the named style; with a key it also carries a UILocalizedText.
 UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle, const std::string& text,

@@ -46,14 +46,14 @@ canvas::Image* Picture(GameObject& o, const std::string& sprite, Vec2 px) {
 
 UIButton* Button(GameObject& parent, const std::string& name, std::optional<LKeys> key,
                  const std::string& style, Vec2 anchor, Vec2 at, Vec2 size, std::function<void()> onClick) {
-  ButtonSpec spec;
-  spec.name = name;
-  spec.key = key;
-  spec.style = style;
-  spec.anchor = anchor;
-  spec.position = at;
-  spec.size = size;
-  auto* b = AddButton(parent, spec);
+  ButtonSpec buttonDef;
+  buttonDef.name = name;
+  buttonDef.key = key;
+  buttonDef.style = style;
+  buttonDef.anchor = anchor;
+  buttonDef.position = at;
+  buttonDef.size = size;
+  auto* b = AddButton(parent, buttonDef);
   b->AddListener(std::move(onClick));
   return b;
 }
