@@ -185,14 +185,17 @@ TEST(RoomE2E, RejoinAfterALostConnectionKeepsTheSeat) {
   a.client.CreateRoom("4703", options);
   ASSERT_TRUE(Pump({&a}, [&] { return a.client.InRoom(); }));
   b.client.JoinRoom("4703");
-  ASSERT_TRUE(Pump({&a, &b}, [&] { return b.client.InRoom(); }));
+  // The host must have seen the guest arrive before the guest's seat can be seen going inactive.
+  ASSERT_TRUE(Pump({&a, &b}, [&] { return b.client.InRoom() && a.client.Player(2); }));
   b.client.DropConnection();
-  ASSERT_TRUE(Pump({&a, &b}, [&] { return b.disconnects == 1 && a.client.Player(2)->inactive; }));
+  ASSERT_TRUE(Pump({&a, &b},
+                   [&] { return b.disconnects == 1 && a.client.Player(2) && a.client.Player(2)->inactive; }));
   b.connected = false;
   b.Connect(server.Port());
   ASSERT_TRUE(Pump({&b}, [&] { return b.connected; }));
   b.client.RejoinRoom("4703");
-  ASSERT_TRUE(Pump({&a, &b}, [&] { return b.client.InRoom() && !a.client.Player(2)->inactive; }));
+  ASSERT_TRUE(Pump({&a, &b},
+                   [&] { return b.client.InRoom() && a.client.Player(2) && !a.client.Player(2)->inactive; }));
   EXPECT_EQ(b.client.LocalActor(), 2);
 }
 
