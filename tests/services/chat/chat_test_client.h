@@ -47,8 +47,9 @@ class TestChatClient {
     ws_.write(boost::asio::buffer(bytes), ec);
   }
 
-  // The first queued frame with this op (removed from the queue), or null after the timeout.
-  nlohmann::json Next(int op, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+  // The first queued frame with this op (removed from the queue), or null after the timeout (generous:
+  // the sanitizer build on a loaded machine can be slow to deliver).
+  nlohmann::json Next(int op, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     std::unique_lock lock(mutex_);
     nlohmann::json found;
     arrived_.wait_for(lock, timeout, [&] {
@@ -68,7 +69,7 @@ class TestChatClient {
     return !Next(op, within).is_null();
   }
   // The close code once the server closed the connection, or -1 after the timeout.
-  int WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+  int WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     std::unique_lock lock(mutex_);
     if (!arrived_.wait_for(lock, timeout, [&] { return closed_; })) return -1;
     return closeCode_;
