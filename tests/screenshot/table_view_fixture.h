@@ -28,6 +28,7 @@
 #include "table/game_scene_builder.h"
 #include "table/view/game_scene_ui_controller.h"
 #include "table/view/table_view.h"
+#include "support/offline_table.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_button.h"
 #include "ui/ui_localization.h"
@@ -47,27 +48,13 @@ class TableView : public ::testing::Test {
     e.MakeCurrent();
     target->Attach(e);
     events = std::make_unique<canvas::EventSystem>(e);
-    PlayerPreference::bind(&e.Prefs());
-    app::AppOptions options;
-    options.language = language;
-    options.skin = 0;
-    app::LoadAssets(options);
-    PlayerProfile::resetForTests();
-    PlayerPreference::firstLaunchSetup();
-    PlayerPreference::setCoins(5000);
-    PlayerPreference::setPlayerBet(100);
-    PlayerPreference::setPlayerName("Player 417");
-    PlayerPreference::setAvatarIndex(4);
-    if (auto code = ZelkUiFramework::LanguageCodeFromString(language))
-      ZelkUiFramework::UILocalization::SetLanguage(*code);
-    GameConsts::PLAYER_BET_AMOUNT = 100;
-    GameConsts::NUM_OF_PLAYERS = seats;
-    Game::SetGameMode(Game::PlayModes::Offline);
-    SoundManager::setDevice(std::make_shared<NullAudioDevice>());
-    app::CreateServices(e, nullptr);
-    registerTableScenes(e.Scenes());
-    ASSERT_TRUE(e.Scenes().LoadScene(Game::GAMESCENENAME));
-    table = findGameScene(e.Scenes());
+    OfflineTableOptions table_options;
+    table_options.seats = seats;
+    table_options.language = language;
+    table_options.coins = 5000;
+    table_options.playerName = "Player 417";
+    table_options.avatarIndex = 4;
+    table = OpenOfflineTable(e, table_options);
     ASSERT_NE(table, nullptr);
     hud = dynamic_cast<tableview::GameSceneUIController*>(table->mHud);
     ASSERT_NE(hud, nullptr);

@@ -18,6 +18,7 @@
 #include "table/game_scene_builder.h"
 #include "table/view/game_scene_ui_controller.h"
 #include "table/view/table_view.h"
+#include "support/offline_table.h"
 #include "ui/dialog_box.h"
 
 namespace ruvo::testing {
@@ -29,23 +30,10 @@ class ViewFixture : public ::testing::Test {
     engine::Engine& e = harness.GetEngine();
     e.MakeCurrent();
     events = std::make_unique<canvas::EventSystem>(e);
-    PlayerPreference::bind(&e.Prefs());
-    app::AppOptions options;
-    options.language = "en";
-    options.skin = skin;
-    app::LoadAssets(options);
-    PlayerProfile::resetForTests();
-    PlayerPreference::firstLaunchSetup();
-    PlayerPreference::setCoins(100000);
-    PlayerPreference::setPlayerBet(100);
-    GameConsts::PLAYER_BET_AMOUNT = 100;
-    GameConsts::NUM_OF_PLAYERS = seats;
-    Game::SetGameMode(Game::PlayModes::Offline);
-    SoundManager::setDevice(std::make_shared<NullAudioDevice>());
-    app::CreateServices(e, nullptr);
-    registerTableScenes(e.Scenes());
-    ASSERT_TRUE(e.Scenes().LoadScene(Game::GAMESCENENAME));
-    table = findGameScene(e.Scenes());
+    OfflineTableOptions table_options;
+    table_options.seats = seats;
+    table_options.skin = skin;
+    table = OpenOfflineTable(e, table_options);
     ASSERT_NE(table, nullptr);
     hud = dynamic_cast<tableview::GameSceneUIController*>(table->mHud);
     ASSERT_NE(hud, nullptr);
