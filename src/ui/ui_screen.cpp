@@ -8,29 +8,6 @@ using ruvo::Game;
 using ruvo::engine::Ease;
 namespace tween = ruvo::engine::tween;
 
-bool UIScreen::IsActive() const {
-  return GetGameObject().ActiveSelf();
-}
-bool UIScreen::tweening() {
-  return Game::tweeningUI;
-}
-void UIScreen::setTweening(bool value) {
-  Game::tweeningUI = value;
-}
-
-ruvo::canvas::CanvasGroup* UIScreen::Group() {
-  if (!lookedUp_) {
-    _canvasGroup = GetGameObject().GetComponent<ruvo::canvas::CanvasGroup>();
-    lookedUp_ = true;
-  }
-  return _canvasGroup;
-}
-
-void UIScreen::KillTweens() {
-  moveTween_.Kill();
-  fadeTween_.Kill();
-}
-
 void UIScreen::ShowScreen(ScreenTweenCallback onBegin, ScreenTweenCallback onComplete) {
   if (Game::tweeningUI) return;
   auto& object = GetGameObject();

@@ -9,29 +9,6 @@ using ruvo::Game;
 using ruvo::engine::Ease;
 namespace tween = ruvo::engine::tween;
 
-bool UIWindow::IsActive() const {
-  return GetGameObject().ActiveSelf();
-}
-bool UIWindow::tweening() {
-  return Game::tweeningUI;
-}
-void UIWindow::setTweening(bool value) {
-  Game::tweeningUI = value;
-}
-
-ruvo::canvas::CanvasGroup* UIWindow::Group() {
-  if (!lookedUp_) {
-    _canvasGroup = GetGameObject().GetComponent<ruvo::canvas::CanvasGroup>();
-    lookedUp_ = true;
-  }
-  return _canvasGroup;
-}
-
-void UIWindow::KillTweens() {
-  moveTween_.Kill();
-  fadeTween_.Kill();
-}
-
 void UIWindow::RestoreBannerForScreen() {
   UIScreen* screen = UIGame::activeScreen.Get();
   if (screen && screen->showBannerAd)

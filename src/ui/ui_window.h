@@ -4,27 +4,17 @@
 
 #include <functional>
 
-#include "platform/canvas/canvas.h"
-#include "platform/engine/component.h"
-#include "platform/engine/math.h"
-#include "platform/engine/tween.h"
 #include "ui/ui_enums.h"
+#include "ui/ui_panel.h"
 
-class UIWindow : public ruvo::engine::Component {
+class UIWindow : public UIPanel {
  public:
   using WindowTweenCallback = std::function<void()>;
   static constexpr float WINDOWANIMATIONTIME = 0.5f;
 
   UIWindows windowName = UIWindows::GuestLoginWindow;
-  ruvo::engine::Vec2 panelEntryPos{0, 0};
-  ruvo::engine::Vec2 panelExitPos{0, 0};
-  bool showBannerAd = true;
 
   UIWindows WindowName() const { return windowName; }
-  bool hasBannerAd() const { return showBannerAd; }
-  bool IsActive() const;
-  static bool tweening();
-  static void setTweening(bool value);
 
   void ShowWindow(WindowTweenCallback onBeginCallback = nullptr,
                   WindowTweenCallback onCompleteCallback = nullptr);
@@ -33,10 +23,5 @@ class UIWindow : public ruvo::engine::Component {
                    WindowTweenCallback onCompleteCallback);
 
  private:
-  ruvo::canvas::CanvasGroup* Group();
-  void KillTweens();
   static void RestoreBannerForScreen();
-  ruvo::canvas::CanvasGroup* _canvasGroup = nullptr;
-  bool lookedUp_ = false;
-  ruvo::engine::TweenHandle moveTween_, fadeTween_;
 };

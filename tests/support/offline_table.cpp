@@ -29,7 +29,8 @@ GameScene* OpenOfflineTable(engine::Engine& e, const OfflineTableOptions& o) {
   PlayerPreference::setPlayerBet(o.bet);
   if (o.playerName) PlayerPreference::setPlayerName(*o.playerName);
   if (o.avatarIndex) PlayerPreference::setAvatarIndex(*o.avatarIndex);
-  if (auto code = ZelkUiFramework::LanguageCodeFromString(o.language)) ZelkUiFramework::UILocalization::SetLanguage(*code);
+  if (auto code = ZelkUiFramework::LanguageCodeFromString(o.language))
+    ZelkUiFramework::UILocalization::SetLanguage(*code);
   GameConsts::PLAYER_BET_AMOUNT = o.bet;
   GameConsts::NUM_OF_PLAYERS = o.seats;
   Game::SetGameMode(Game::PlayModes::Offline);
