@@ -1,8 +1,11 @@
-// A blocking chat client for tests: connects over a real socket, reads on its own thread into a queue.
+// A blocking chat client for tests: connects over a real socket; its own thread runs every socket operation
+// (a websocket stream takes one reader and one writer only when both run on the same thread), reads into a
+// queue and writes what the test thread hands over in order.
 #pragma once
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -28,23 +32,27 @@ class TestChatClient {
     }));
     ws_.handshake("127.0.0.1", "/chat");
     ws_.binary(true);
-    reader_ = std::thread([this] { ReadLoop(); });
+    StartRead();
+    reader_ = std::thread([this] { io_.run(); });
   }
   ~TestChatClient() {
-    boost::beast::error_code ignored;
-    ws_.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-    ws_.next_layer().socket().close(ignored);
+    boost::asio::post(io_, [this] {
+      boost::beast::error_code ignored;
+      ws_.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+      ws_.next_layer().socket().close(ignored);
+    });
     if (reader_.joinable()) reader_.join();
   }
 
   void Send(const nlohmann::json& frame) {
     auto bytes = nlohmann::json::to_msgpack(frame);
-    boost::beast::error_code ec;
-    ws_.write(boost::asio::buffer(bytes), ec);
+    SendRaw(std::string(bytes.begin(), bytes.end()));
   }
-  void SendRaw(const std::string& bytes) {
-    boost::beast::error_code ec;
-    ws_.write(boost::asio::buffer(bytes), ec);
+  void SendRaw(std::string bytes) {
+    boost::asio::post(io_, [this, bytes = std::move(bytes)]() mutable {
+      outbox_.push_back(std::move(bytes));
+      if (outbox_.size() == 1) WriteNext();
+    });
   }
 
   // The first queued frame with this op (removed from the queue), or null after the timeout (generous:
@@ -76,11 +84,8 @@ class TestChatClient {
   }
 
  private:
-  void ReadLoop() {
-    for (;;) {
-      boost::beast::flat_buffer buffer;
-      boost::beast::error_code ec;
-      ws_.read(buffer, ec);
+  void StartRead() {
+    ws_.async_read(buffer_, [this](boost::beast::error_code ec, size_t) {
       std::lock_guard lock(mutex_);
       if (ec) {
         closed_ = true;
@@ -88,14 +93,28 @@ class TestChatClient {
         arrived_.notify_all();
         return;
       }
-      auto data = static_cast<const uint8_t*>(buffer.data().data());
-      frames_.push_back(nlohmann::json::from_msgpack(data, data + buffer.size(), true, false));
+      auto data = static_cast<const uint8_t*>(buffer_.data().data());
+      frames_.push_back(nlohmann::json::from_msgpack(data, data + buffer_.size(), true, false));
+      buffer_.consume(buffer_.size());
       arrived_.notify_all();
-    }
+      StartRead();
+    });
+  }
+  void WriteNext() {
+    ws_.async_write(boost::asio::buffer(outbox_.front()), [this](boost::beast::error_code ec, size_t) {
+      if (ec) {
+        outbox_.clear();
+        return;
+      }
+      outbox_.pop_front();
+      if (!outbox_.empty()) WriteNext();
+    });
   }
 
   boost::asio::io_context io_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;  // touched only on the socket thread
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable arrived_;
