@@ -13,8 +13,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 
 namespace ruvo::chat::testing {
