@@ -34,6 +34,7 @@ bool RoomClient::Connect(const RoomClientSettings& settings) {
   const uint64_t generation = ++generation_;
   net::WebSocketClient::Options options;
   options.idleTimeout = settings.disconnectTimeout;
+  options.connectTimeout = settings.connectTimeout;
   net::WebSocketClient::Callbacks callbacks;
   callbacks.onOpen = [this, generation] {
     HandshakeOp hello{settings_.appId, settings_.gameVersion, settings_.ticket, settings_.nickname};

@@ -30,6 +30,7 @@ struct RoomClientSettings {
   std::string nickname;
   std::chrono::milliseconds pingInterval{2'000};        // round-trip measurement and keep-alive
   std::chrono::milliseconds disconnectTimeout{10'000};  // a server silent this long counts as lost
+  std::chrono::milliseconds connectTimeout{5'000};      // TCP connect and WebSocket handshake
 };
 
 enum class ClientState { kDisconnected, kConnecting, kConnected, kJoining, kInRoom };

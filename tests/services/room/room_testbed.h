@@ -123,6 +123,7 @@ class TestClient {
     s.ticket = TicketFor(playerId_);
     s.nickname = "nick-" + playerId_;
     s.pingInterval = std::chrono::milliseconds(50);
+    s.connectTimeout = std::chrono::seconds(20);  // a hundred clients connect at once in some tests
     return s;
   }
 
@@ -145,9 +146,10 @@ class TestClient {
   std::string playerId_;
 };
 
-// Services every client until `done` holds; false after `timeout`.
+// Services every client until `done` holds; false after `timeout` (generous: a hundred sanitizer-built
+// clients on a loaded two-core machine take seconds to connect).
 inline bool PumpUntil(const std::vector<TestClient*>& clients, const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5'000)) {
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20'000)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     for (auto* c : clients)
