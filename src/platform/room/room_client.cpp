@@ -163,6 +163,12 @@ void RoomClient::LeaveRoom(bool becomeInactive) {
   room_ = {};
 }
 
+void RoomClient::ListRooms() {
+  if (!IsConnectedAndReady() && state_ != ClientState::kJoining) return;
+  Queue(Frame{FrameKind::kOperation, static_cast<int32_t>(Op::kListRooms), NextRequest(), error::kOk,
+              nlohmann::json::object()});
+}
+
 void RoomClient::SetLocalPlayerProperties(const PropertyUpdate& update) {
   if (!InRoom()) return;
   Queue(OperationFrame(Op::kSetProperties, NextRequest(), SetPropertiesOp{room_.localActor, update}));
@@ -280,6 +286,15 @@ void RoomClient::ApplyResponse(const Frame& frame) {
     SetMasterReply::FromBody(frame.body, &reply, &why);
     if (events_.onMasterRequestAnswered)
       events_.onMasterRequestAnswered(frame.result == error::kOk, reply.master);
+    return;
+  }
+  if (op == Op::kListRooms && frame.result == error::kOk) {
+    RoomListReply reply;
+    if (!RoomListReply::FromBody(frame.body, &reply, &why)) {
+      if (events_.onError) events_.onError(error::kInternal, "the room list could not be read: " + why);
+      return;
+    }
+    if (events_.onRoomList) events_.onRoomList(reply.rooms);
     return;
   }
   if (op == Op::kLeaveRoom && frame.result == error::kOk) {

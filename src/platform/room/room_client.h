@@ -65,6 +65,8 @@ struct RoomEvents {
   // Any other refused operation or notice (rate limit, frame size, forbidden, ...).
   std::function<void(int32_t code, const std::string& message)> onError;
   std::function<void()> onLeftRoom;
+  // The answer to ListRooms: the open, visible rooms of this app and version with their lobby properties.
+  std::function<void(const std::vector<wire::RoomListing>& rooms)> onRoomList;
 };
 
 class RoomClient {
@@ -94,6 +96,8 @@ class RoomClient {
   void JoinRandomOrCreateRoom(const wire::Properties& expected, int32_t maxPlayers, const std::string& name,
                               const wire::RoomOptions& create);
   void LeaveRoom(bool becomeInactive = false);
+  // The lobby, answered through onRoomList; also while in a room.
+  void ListRooms();
 
   void SetLocalPlayerProperties(const wire::PropertyUpdate& update);
   void SetRoomProperties(const wire::PropertyUpdate& update);

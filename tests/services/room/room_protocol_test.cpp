@@ -243,7 +243,8 @@ TEST(RoomLobbyTest, ListsOpenVisibleRoomsWithOnlyTheirLobbyProperties) {
   TestClient listed("l"), hidden("h"), closed("c");
   ASSERT_TRUE(ConnectAll(server.Port(), {&listed, &hidden, &closed}));
   auto options = Options(4);
-  options.customProperties = {{"GameMode", wire::Value(std::string("OnlineRandom"))}, {"secret", wire::Value(1)}};
+  options.customProperties = {{"GameMode", wire::Value(std::string("OnlineRandom"))},
+                              {"secret", wire::Value(1)}};
   options.lobbyProperties = {"GameMode"};
   listed.client.CreateRoom("listed", options);
   options.isVisible = false;
@@ -268,6 +269,19 @@ TEST(RoomLobbyTest, ListsOpenVisibleRoomsWithOnlyTheirLobbyProperties) {
   EXPECT_EQ(list.rooms[0].maxPlayers, 4);
   EXPECT_EQ(list.rooms[0].lobbyProperties.size(), 1u);
   EXPECT_EQ(list.rooms[0].lobbyProperties.count("secret"), 0u);
+
+  // The client library asks the same, outside a room and inside one.
+  TestClient seeker("s");
+  ASSERT_TRUE(ConnectAll(server.Port(), {&seeker}));
+  seeker.client.ListRooms();
+  listed.client.ListRooms();
+  ASSERT_TRUE(PumpUntil({&seeker, &listed},
+                        [&] { return seeker.roomLists.size() == 1 && listed.roomLists.size() == 1; }));
+  for (const auto* asker : {&seeker, &listed}) {
+    ASSERT_EQ(asker->roomLists[0].size(), 1u);
+    EXPECT_EQ(asker->roomLists[0][0].name, "listed");
+    EXPECT_EQ(std::get<std::string>(asker->roomLists[0][0].lobbyProperties.at("GameMode")), "OnlineRandom");
+  }
 }
 
 }  // namespace

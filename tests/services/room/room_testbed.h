@@ -105,6 +105,7 @@ class TestClient {
         log.push_back("room " + key);
     };
     e.onMasterSwitched = [this](int32_t master, int32_t) { masterSwitches.push_back(master); };
+    e.onRoomList = [this](const std::vector<wire::RoomListing>& rooms) { roomLists.push_back(rooms); };
     e.onRpc = [this](int32_t sender, const std::string& method, const wire::Values& args) {
       rpcs.push_back({sender, method, args});
     };
@@ -141,6 +142,7 @@ class TestClient {
   std::vector<std::pair<bool, int32_t>> masterAnswers;
   std::vector<RpcSeen> rpcs;
   std::vector<int32_t> errors;
+  std::vector<std::vector<wire::RoomListing>> roomLists;
 
  private:
   std::string playerId_;
