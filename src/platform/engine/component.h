@@ -91,7 +91,15 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  // Whether the class has its own Update / LateUpdate (AddComponent finds out); the engine's frame
+  // walks only the components that do.
+  bool hasUpdate_ = true;
+  bool hasLateUpdate_ = true;
+  // Places in the engine's lists.
   size_t registrySlot_ = SIZE_MAX;
+  size_t startSlot_ = SIZE_MAX;
+  size_t updateSlot_ = SIZE_MAX;
+  size_t lateUpdateSlot_ = SIZE_MAX;
 };
 
 }  // namespace ruvo::engine

@@ -36,25 +36,34 @@ Engine::~Engine() {
   if (current == this) current = nullptr;
 }
 
-Engine* Engine::Current() { return current; }
-void Engine::MakeCurrent() { current = this; }
+Engine* Engine::Current() {
+  return current;
+}
+void Engine::MakeCurrent() {
+  current = this;
+}
 
-GameObject* Engine::CreateObject(std::string name) { return scenes_.ActiveScene()->CreateObject(std::move(name)); }
+GameObject* Engine::CreateObject(std::string name) {
+  return scenes_.ActiveScene()->CreateObject(std::move(name));
+}
 
 void Engine::Register(Component& c) {
-  c.registrySlot_ = registry_.size();
-  registry_.push_back(&c);
+  registry_.Add(c);
+  unstarted_.Add(c);
+  if (c.hasUpdate_) updaters_.Add(c);
+  if (c.hasLateUpdate_) lateUpdaters_.Add(c);
 }
 
 void Engine::Unregister(Component& c) {
-  if (c.registrySlot_ < registry_.size() && registry_[c.registrySlot_] == &c) {
-    registry_[c.registrySlot_] = nullptr;
-    ++nullSlots_;
-  }
-  c.registrySlot_ = SIZE_MAX;
+  registry_.Remove(c);
+  unstarted_.Remove(c);
+  updaters_.Remove(c);
+  lateUpdaters_.Remove(c);
 }
 
-size_t Engine::ComponentCount() const { return registry_.size() - nullSlots_; }
+size_t Engine::ComponentCount() const {
+  return registry_.Count();
+}
 
 void Engine::Destroy(GameObject* object) {
   if (!object || !object->Alive()) return;
@@ -94,20 +103,20 @@ void Engine::Collect() {
   std::vector<GameObject*> tops;
   for (GameObject* o : deadObjects)
     if (!o->Parent() || o->Parent()->Alive()) tops.push_back(o);
-  for (GameObject* o : tops) o->DetachFromParent();  // the returned owner frees it here
+  for (GameObject* o : tops)
+    o->DetachFromParent();  // the returned owner frees it here
   retiredScenes_.clear();
 
-  if (nullSlots_ > 64 && nullSlots_ * 2 > registry_.size()) {
-    std::erase(registry_, nullptr);
-    for (size_t i = 0; i < registry_.size(); ++i) registry_[i]->registrySlot_ = i;
-    nullSlots_ = 0;
-  }
+  registry_.Compact();
+  unstarted_.Compact();
+  updaters_.Compact();
+  lateUpdaters_.Compact();
 }
 
 void Engine::ForEachLiveComponent(const std::function<void(Component&)>& f) {
-  const size_t count = registry_.size();
+  const size_t count = registry_.Size();
   for (size_t i = 0; i < count; ++i)
-    if (Component* c = registry_[i]; c && c->Alive()) f(*c);
+    if (Component* c = registry_.At(i); c && c->Alive()) f(*c);
 }
 
 void Engine::ForEachRoot(const std::function<void(GameObject&)>& f) {
@@ -116,6 +125,11 @@ void Engine::ForEachRoot(const std::function<void(GameObject&)>& f) {
       if (root->Alive()) f(*root);
   for (auto& root : scenes_.PersistentScene().Roots())
     if (root->Alive()) f(*root);
+}
+
+// Component::IsActiveAndEnabled, inlined for the frame walks.
+bool Engine::Runs(const Component& c) {
+  return c.Alive() && c.enabled_ && c.owner_->ActiveInHierarchy();
 }
 
 void Engine::RunFrame() {
@@ -141,25 +155,30 @@ void Engine::RunFrame() {
 
   // Start runs for every component before its first Update; both only while active and enabled.
   // Components created during this phase start on the next frame.
-  const size_t count = registry_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = registry_[i];
-    if (c && !c->started_ && c->IsActiveAndEnabled()) {
+  // The lists are walked by index up to their length at the start of the walk: entries removed on the
+  // way read as null, and nothing is compacted before Collect.
+  const size_t unstartedCount = unstarted_.Size();
+  for (size_t i = 0; i < unstartedCount; ++i) {
+    Component* c = unstarted_.At(i);
+    if (c && Runs(*c)) {
+      unstarted_.Remove(*c);
       c->started_ = true;
       c->Start();
     }
   }
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = registry_[i];
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+  const size_t updateCount = updaters_.Size();
+  for (size_t i = 0; i < updateCount; ++i) {
+    Component* c = updaters_.At(i);
+    if (c && c->started_ && Runs(*c)) c->Update();
   }
 
   scheduler_.Update();
   tweens_.Update(time_.deltaTime, time_.unscaledDeltaTime, time_.frameCount);
 
-  for (size_t i = 0; i < count && i < registry_.size(); ++i) {
-    Component* c = registry_[i];
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+  const size_t lateCount = lateUpdaters_.Size();
+  for (size_t i = 0; i < lateCount; ++i) {
+    Component* c = lateUpdaters_.At(i);
+    if (c && c->started_ && Runs(*c)) c->LateUpdate();
   }
   input_.RaiseBack();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/component_list.h"
 #include "platform/engine/dispatch_queue.h"
 #include "platform/engine/input.h"
 #include "platform/engine/object.h"
@@ -39,10 +40,10 @@ class InputSource {
 };
 
 struct EngineOptions {
-  bool realClock = false;          // the app runs on real time; tests and headless runs on virtual time
-  double virtualStep = 1.0 / 60;   // length of a virtual frame
-  uint64_t gameSeed = 1;           // the stream of what changes the game
-  uint64_t looksSeed = 2;          // the stream of what only looks different
+  bool realClock = false;         // the app runs on real time; tests and headless runs on virtual time
+  double virtualStep = 1.0 / 60;  // length of a virtual frame
+  uint64_t gameSeed = 1;          // the stream of what changes the game
+  uint64_t looksSeed = 2;         // the stream of what only looks different
   std::filesystem::path preferencesFile;  // empty: in-memory preferences
 };
 
@@ -104,6 +105,7 @@ class Engine {
   void Register(Component& c);
   void Unregister(Component& c);
   void Collect();  // frees what was destroyed
+  static bool Runs(const Component& c);
   void RetireScene(std::unique_ptr<Scene> scene) { retiredScenes_.push_back(std::move(scene)); }
   void ResetLevelTime() { time_.timeSinceLevelLoad = 0; }
   void ForEachLiveComponent(const std::function<void(Component&)>& f);
@@ -121,9 +123,12 @@ class Engine {
   std::unique_ptr<Preferences> prefs_;
   Renderer* renderer_ = nullptr;
   InputSource* inputSource_ = nullptr;
-  std::vector<Component*> registry_;  // every live component, in creation order; null slots compacted
-  size_t nullSlots_ = 0;
-  std::vector<GameObject*> deadObjects_;    // destroyed this frame, freed in Collect
+  // Every live component in creation order, and the ones each frame phase visits, in the same order.
+  ComponentList<&Component::registrySlot_> registry_;
+  ComponentList<&Component::startSlot_> unstarted_;
+  ComponentList<&Component::updateSlot_> updaters_;
+  ComponentList<&Component::lateUpdateSlot_> lateUpdaters_;
+  std::vector<GameObject*> deadObjects_;  // destroyed this frame, freed in Collect
   std::vector<Component*> deadComponents_;
   std::vector<std::unique_ptr<Scene>> retiredScenes_;
   bool paused_ = false;

@@ -17,6 +17,25 @@ namespace ruvo::engine {
 class Engine;
 class Scene;
 
+namespace detail {
+// Whether T (or a class between it and Component) replaces Component's empty hook. A hook that is not
+// visible from here (declared protected or private) counts as replaced.
+template <class T>
+constexpr bool HasOwnUpdate() {
+  if constexpr (requires { &T::Update; })
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  else
+    return true;
+}
+template <class T>
+constexpr bool HasOwnLateUpdate() {
+  if constexpr (requires { &T::LateUpdate; })
+    return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+  else
+    return true;
+}
+}  // namespace detail
+
 class GameObject {
  public:
   GameObject(Engine& engine, Scene* scene, std::string name);
@@ -104,6 +123,9 @@ T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = component.get();
+  Component& base = *raw;
+  base.hasUpdate_ = detail::HasOwnUpdate<T>();
+  base.hasLateUpdate_ = detail::HasOwnLateUpdate<T>();
   Attach(std::move(component));
   return raw;
 }

@@ -27,6 +27,45 @@ TEST_F(LifecycleTest, RunsAwakeEnableStartUpdateLateInOrder) {
   EXPECT_THAT(log, ElementsAre("a:awake", "a:enable", "a:start", "a:update", "a:late", "a:update", "a:late"));
 }
 
+// The frame visits only components with their own Update / LateUpdate; however a class declares its
+// hooks, they still run, in creation order, also after many others have come and gone.
+TEST_F(LifecycleTest, EveryWayOfDeclaringTheFrameHooksRunsInCreationOrder) {
+  struct Hidden : Component {
+    explicit Hidden(std::vector<std::string>* log) : log(log) {}
+    std::vector<std::string>* log;
+
+   private:
+    void Update() override { log->push_back("hidden:update"); }
+    void LateUpdate() override { log->push_back("hidden:late"); }
+  };
+  struct Inherited : Recorder {
+    using Recorder::Recorder;
+  };
+  struct StartOnly : Component {
+    explicit StartOnly(std::vector<std::string>* log) : log(log) {}
+    void Start() override { log->push_back("plain:start"); }
+    std::vector<std::string>* log;
+  };
+  std::vector<GameObject*> churn;
+  for (int i = 0; i < 300; ++i)
+    churn.push_back(engine.CreateObject("churn"));
+  for (GameObject* o : churn)
+    o->AddComponent<Recorder>(&log, "x");
+  GameObject* o = engine.CreateObject("o");
+  o->AddComponent<Hidden>(&log);
+  o->AddComponent<StartOnly>(&log);
+  o->AddComponent<Inherited>(&log, "inherited")->logUpdates = true;
+  harness.Frames(1);
+  for (GameObject* c : churn)
+    Destroy(c);
+  harness.Frames(1);  // the destroyed leave the frame's lists here
+  log.clear();
+  o->AddComponent<Recorder>(&log, "late")->logUpdates = true;
+  harness.Frames(1);
+  EXPECT_THAT(log, ElementsAre("late:awake", "late:enable", "late:start", "hidden:update", "inherited:update",
+                               "late:update", "hidden:late", "inherited:late", "late:late"));
+}
+
 TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivated) {
   GameObject* o = engine.CreateObject("o");
   o->SetActive(false);
@@ -164,7 +203,8 @@ TEST_F(LifecycleTest, RefusesToParentAnObjectUnderItsOwnDescendant) {
 class Service : public KeepFirstSingleton<Service> {};
 
 TEST_F(LifecycleTest, KeepFirstSingletonDestroysLaterDuplicates) {
-  engine.Scenes().Register("menu", [](Scene& s) { s.CreateObject("ServiceHolder")->AddComponent<Service>(); });
+  engine.Scenes().Register("menu",
+                           [](Scene& s) { s.CreateObject("ServiceHolder")->AddComponent<Service>(); });
   engine.Scenes().LoadScene("menu");
   Service* first = Service::Instance();
   ASSERT_NE(first, nullptr);
