@@ -19,6 +19,14 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+// What every connection of one server reads (outside the anonymous namespace: Server::Listener holds it).
+struct ServerShared {
+  const ServerOptions& options;
+  const HttpRouter& router;
+  const std::map<std::string, WebSocketEndpoint, std::less<>>& webSockets;
+  std::shared_ptr<ConnectionRegistry> registry;
+};
+
 namespace {
 
 std::string PeerText(const tcp::socket& socket) {
@@ -28,18 +36,11 @@ std::string PeerText(const tcp::socket& socket) {
   return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
-struct SharedState {
-  const ServerOptions& options;
-  const HttpRouter& router;
-  const std::map<std::string, WebSocketEndpoint, std::less<>>& webSockets;
-  std::shared_ptr<ConnectionRegistry> registry;
-};
-
 // One HTTP/1.1 connection: reads requests, answers them in order, and hands a WebSocket upgrade to its
 // endpoint.
 class HttpSession : public TrackedConnection, public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, SharedState state)
+  HttpSession(tcp::socket socket, ServerShared state)
       : stream_(std::move(socket)), state_(std::move(state)), remote_(PeerText(stream_.socket())) {}
   ~HttpSession() override {
     if (id_ != 0) state_.registry->Remove(id_);
@@ -121,7 +122,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   }
 
   beast::tcp_stream stream_;
-  SharedState state_;
+  ServerShared state_;
   std::string remote_;
   uint64_t id_ = 0;
   beast::flat_buffer buffer_;
@@ -132,7 +133,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
 
 class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
  public:
-  Listener(std::vector<std::unique_ptr<net::io_context>>& ios, SharedState state)
+  Listener(std::vector<std::unique_ptr<net::io_context>>& ios, ServerShared state)
       : ios_(ios), acceptor_(net::make_strand(*ios.front())), state_(state) {}
 
   bool Open(const tcp::endpoint& endpoint, std::string* whyNot) {
@@ -177,7 +178,7 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
   std::vector<std::unique_ptr<net::io_context>>& ios_;
   size_t nextContext_ = 0;
   tcp::acceptor acceptor_;
-  SharedState state_;
+  ServerShared state_;
 };
 
 Server::Server(ServerOptions options)
@@ -210,7 +211,7 @@ bool Server::Start(std::string* whyNot) {
     *whyNot = "not an IP address: " + options_.address;
     return false;
   }
-  listener_ = std::make_shared<Listener>(ios_, SharedState{options_, router_, webSockets_, registry_});
+  listener_ = std::make_shared<Listener>(ios_, ServerShared{options_, router_, webSockets_, registry_});
   if (!listener_->Open(tcp::endpoint(address, options_.port), whyNot)) {
     listener_.reset();
     return false;

@@ -12,13 +12,6 @@ ObjectRef part(engine::GameObject& parent, const char* name, bool active, bool l
   o->SetActive(active);
   return o->GetHandle();
 }
-std::string labelText(const ObjectRef& o) {
-  auto* l = componentOf<TextLabel>(o);
-  return l ? l->text : std::string();
-}
-void setLabel(const ObjectRef& o, std::string text) {
-  if (auto* l = componentOf<TextLabel>(o)) l->setText(std::move(text));
-}
 }  // namespace
 
 void Profile::buildParts(int seat) {

@@ -52,4 +52,13 @@ T* componentOf(const ObjectRef& o) {
   return o ? o->GetComponent<T>() : nullptr;
 }
 
+// The text of the TextLabel on `o` (empty without one), and setting it.
+inline std::string labelText(const ObjectRef& o) {
+  auto* l = componentOf<TextLabel>(o);
+  return l ? l->text : std::string();
+}
+inline void setLabel(const ObjectRef& o, std::string text) {
+  if (auto* l = componentOf<TextLabel>(o)) l->setText(std::move(text));
+}
+
 }  // namespace ruvo

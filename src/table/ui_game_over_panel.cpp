@@ -18,13 +18,6 @@ ObjectRef makePart(engine::GameObject& parent, const std::string& name, bool lab
   if (clip) o->AddComponent<AnimationClip>();
   return o->GetHandle();
 }
-void setLabel(const ObjectRef& o, std::string text) {
-  if (auto* l = componentOf<TextLabel>(o)) l->setText(std::move(text));
-}
-std::string label(const ObjectRef& o) {
-  auto* l = componentOf<TextLabel>(o);
-  return l ? l->text : std::string();
-}
 void playClip(const ObjectRef& o) {
   setShown(o, true);
   if (auto* c = componentOf<AnimationClip>(o)) c->restart();
@@ -154,13 +147,15 @@ void UIGameOverPanel::populateResultScreen() {
 }
 
 std::string UIGameOverPanel::noticeText() const {
-  return label(mNewGameNoticeText);
+  return labelText(mNewGameNoticeText);
 }
 std::string UIGameOverPanel::rowName(int row) const {
-  return row >= 0 && row < static_cast<int>(mResultItems.size()) ? label(mResultItems[row].mPlayerName) : "";
+  return row >= 0 && row < static_cast<int>(mResultItems.size()) ? labelText(mResultItems[row].mPlayerName)
+                                                                 : "";
 }
 std::string UIGameOverPanel::rowPlace(int row) const {
-  return row >= 0 && row < static_cast<int>(mResultItems.size()) ? label(mResultItems[row].mPlayerScore) : "";
+  return row >= 0 && row < static_cast<int>(mResultItems.size()) ? labelText(mResultItems[row].mPlayerScore)
+                                                                 : "";
 }
 
 }  // namespace ruvo

@@ -2,6 +2,7 @@
 // a plucked bass, a tune on a soft triangle with a bell an octave above, and quiet percussion.
 #include <vector>
 
+#include "platform/art/notes.h"
 #include "platform/art/sound_synth.h"
 #include "platform/art/synth_core.h"
 
@@ -31,7 +32,7 @@ struct MelodyNote {
   double beat, length;
   int note;
 };
-constexpr int E5 = 7, G5 = 10, A5 = 12, C5 = 3, D5 = 5, A4 = 0, F5 = 8, B4 = 2, C6 = 15, B5 = 14;
+using namespace notes;
 const std::vector<MelodyNote> kMelody[kBars] = {
     {{0, 1, E5}, {1, 0.5, G5}, {1.5, 0.5, A5}, {2, 1, G5}, {3, 1, E5}},
     {{0, 1, C5}, {1, 0.5, E5}, {1.5, 0.5, D5}, {2, 1.5, C5}, {3.5, 0.5, A4}},

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/art/notes.h"
 #include "platform/art/synth_core.h"
 
 namespace ruvo::art {
@@ -16,9 +17,7 @@ using synth::Note;
 using synth::Tone;
 using synth::Wave;
 
-// Semitones from A4 of the notes we use.
-constexpr int C4 = -9, E4 = -5, G4 = -2, A4 = 0, C5 = 3, D5 = 5, E5 = 7, G5 = 10, A5 = 12, B5 = 14, C6 = 15,
-              D6 = 17, E6 = 19, G6 = 22;
+using namespace notes;
 
 Tone Pluck(double start, int note, double length, double gain, Wave wave = Wave::Triangle) {
   return Tone{start, length, Note(note), 0, wave, Envelope{0.004, length / 3.5, 0.02}, gain};

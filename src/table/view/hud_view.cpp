@@ -37,13 +37,6 @@ using ZelkUiFramework::UIButton;
 
 namespace {
 
-canvas::Image* Picture(GameObject& o, const std::string& sprite, Vec2 px) {
-  auto* img = AddImage(o, {1, 1, 1, 1});
-  img->sprite = ZelkUiFramework::SpriteLibrary::Current().Get(sprite, int(px.x), int(px.y));
-  img->raycastTarget = false;
-  return img;
-}
-
 UIButton* Button(GameObject& parent, const std::string& name, std::optional<LKeys> key,
                  const std::string& style, Vec2 anchor, Vec2 at, Vec2 size, std::function<void()> onClick) {
   ButtonSpec buttonDef;

@@ -25,6 +25,14 @@
 
 namespace ruvo::tableview {
 
+canvas::Image* Picture(engine::GameObject& o, const std::string& sprite, engine::Vec2 px, bool raycast) {
+  auto* img = o.GetComponent<canvas::Image>();
+  if (!img) img = canvas::AddImage(o, {1, 1, 1, 1});
+  img->sprite = ZelkUiFramework::SpriteLibrary::Current().Get(sprite, int(px.x), int(px.y));
+  img->raycastTarget = raycast;
+  return img;
+}
+
 using engine::GameObject;
 using engine::Vec2;
 
@@ -337,7 +345,8 @@ bool TableKeyboard::PressInMenu(int key) {
       if (!panel && root->Alive()) panel = root->FindDeep("PausePanel");
   if (!panel || !panel->ActiveInHierarchy()) return false;
   std::vector<engine::GameObject*> entries;
-  for (const char* name : {"ResumeButton", "MusicRow", "SoundRow", "RulesButton", "HowToPlayButton", "QuitButton"})
+  for (const char* name :
+       {"ResumeButton", "MusicRow", "SoundRow", "RulesButton", "HowToPlayButton", "QuitButton"})
     if (auto* o = panel->FindChild(name); o && o->ActiveInHierarchy()) entries.push_back(o);
   if (entries.empty()) return false;
   const auto at = std::find(entries.begin(), entries.end(), menuFocus_.Get());
@@ -368,7 +377,8 @@ bool TableKeyboard::PressInMenu(int key) {
 
 bool TableKeyboard::Press(int key) {
   GameScene* table = GetGameObject().GetComponent<GameScene>();
-  if (!table || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() || Game::tweeningUI) return false;
+  if (!table || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() || Game::tweeningUI)
+    return false;
   if (Game::uiScreen == int(UIScreens::PauseScreen) || OpenWindow()) return PressInMenu(key);
   if (Game::uiScreen != int(UIScreens::GameplayScreen)) return false;
   switch (key) {

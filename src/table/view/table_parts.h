@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas/image.h"
 #include "platform/canvas/pointer.h"
 #include "platform/canvas/text.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/engine/math.h"
 #include "table/table_widgets.h"
 
 namespace ruvo {
@@ -67,6 +69,10 @@ class HandCardTap : public engine::Component,
   void OnPointerClick(const canvas::PointerEventData&) override;
   void OnPointerEnter(const canvas::PointerEventData&) override;
 };
+
+// Shows `sprite`, drawn for `px` pixels, on the object's image (added when it has none).
+canvas::Image* Picture(engine::GameObject& o, const std::string& sprite, engine::Vec2 px,
+                       bool raycast = false);
 
 // Builds a card object with its images (the table's card template).
 engine::GameObject* BuildCardObject(engine::GameObject& parent);

@@ -40,14 +40,6 @@ using ZelkUiFramework::LKeys;
 
 namespace {
 
-canvas::Image* Picture(GameObject& o, const std::string& sprite, Vec2 px, bool raycast = false) {
-  auto* img = o.GetComponent<canvas::Image>();
-  if (!img) img = AddImage(o, {1, 1, 1, 1});
-  img->sprite = ZelkUiFramework::SpriteLibrary::Current().Get(sprite, int(px.x), int(px.y));
-  img->raycastTarget = raycast;
-  return img;
-}
-
 void Rect(GameObject& o, Vec2 size) {
   o.GetTransform().MakeRect();
   o.GetTransform().SetSize(size);
