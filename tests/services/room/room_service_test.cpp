@@ -124,6 +124,7 @@ TEST_F(RoomServiceTest, HundredConcurrentSeekersFillExactlyFiftyTwoSeatRooms) {
   std::vector<TestClient*> clients;
   for (int i = 0; i < 100; ++i) {
     owned.push_back(std::make_unique<TestClient>("p" + std::to_string(i)));
+    owned.back()->pingInterval = room::RoomClientSettings{}.pingInterval;
     clients.push_back(owned.back().get());
   }
   ASSERT_TRUE(ConnectAll(server_.Port(), clients));

@@ -123,11 +123,13 @@ class TestClient {
     s.gameVersion = version;
     s.ticket = TicketFor(playerId_);
     s.nickname = "nick-" + playerId_;
-    s.pingInterval = std::chrono::milliseconds(50);
+    s.pingInterval = pingInterval;
     s.connectTimeout = std::chrono::seconds(20);  // a hundred clients connect at once in some tests
     return s;
   }
 
+  // Quick pings measure the round trip at once; crowd tests use the client's usual pace.
+  std::chrono::milliseconds pingInterval{50};
   room::RoomClient client;
   bool connected = false;
   int32_t connectCode = 0;
