@@ -2,22 +2,11 @@
 // with each layer of the message layer up. Checked by structure, not by golden pixels: the expected
 // elements are on screen and not blank, and every visible text fits its box with the real fonts. The
 // PNGs stay in the build tree (screenshots/) for people to look at.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-
 #include "app/app_setup.h"
 #include "app/gallery.h"
 #include "cards/game.h"
 #include "platform/canvas/canvas.h"
-#include "platform/canvas/event_system.h"
-#include "platform/canvas/screen.h"
-#include "platform/canvas/text.h"
-#include "platform/engine/harness.h"
-#include "platform/sdl/offscreen.h"
+#include "screenshot_fixture.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_localization.h"
 
@@ -26,19 +15,13 @@ namespace {
 
 using ZelkUiFramework::LanguageCode;
 
-class GalleryScreenshot : public ::testing::Test {
+class GalleryScreenshot : public testing::ScreenshotTest {
  protected:
   virtual engine::Vec2 Size() const { return {1600, 900}; }
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    target = std::make_unique<sdl::OffscreenTarget>(int(Size().x), int(Size().y));
-    ASSERT_TRUE(target->Ok());
-    ASSERT_TRUE(target->Fonts().Ok()) << "DejaVu fonts are needed (fonts-dejavu-core)";
-    harness = std::make_unique<engine::Harness>();
+    StartScreen(int(Size().x), int(Size().y));
+    if (HasFatalFailure()) return;
     engine::Engine& e = harness->GetEngine();
-    target->Attach(e);
-    events = std::make_unique<canvas::EventSystem>(e);
     app::AppOptions options;
     options.language = "en";
     app::LoadAssets(options);
@@ -52,69 +35,11 @@ class GalleryScreenshot : public ::testing::Test {
                      ->GetComponent<app::GalleryController>();
     ASSERT_NE(controller, nullptr);
   }
-  void TearDown() override {
-    if (harness) target->Detach(harness->GetEngine());
-    events.reset();
-    harness.reset();
-    target.reset();
-    SDL_Quit();
-  }
+  void TearDown() override { StopScreen(); }
 
-  std::string Shoot(const std::string& name) {
-    target->Draw(harness->GetEngine());
-    const auto dir = std::filesystem::path(RUVO_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    const auto path = (dir / (name + ".png")).string();
-    EXPECT_TRUE(target->SavePng(path)) << SDL_GetError();
-    return path;
-  }
-
-  engine::GameObject* Find(const std::string& path) {
-    for (auto* scene : harness->GetEngine().Scenes().LoadedScenes())
-      if (auto* o = scene->Find(path)) return o;
-    return harness->GetEngine().Scenes().PersistentScene().Find(path);
-  }
-
-  // Distinct colours inside the object's rectangle on screen, sampled on a grid.
-  size_t ColoursIn(const engine::GameObject& o) {
-    const engine::Rect r = o.GetTransform().WorldRect();
-    const float h = canvas::Screen::Get().height;
-    std::set<uint32_t> colours;
-    for (int gy = 1; gy < 20; ++gy)
-      for (int gx = 1; gx < 20; ++gx) {
-        const int x = int(r.x + r.width * gx / 20), y = int(h - (r.y + r.height * gy / 20));
-        const SDL_Color c = target->Pixel(x, y);
-        colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-      }
-    return colours.size();
-  }
-
-  void ExpectVisible(const std::string& path, size_t minColours = 2) {
-    auto* o = Find(path);
-    ASSERT_NE(o, nullptr) << path;
-    EXPECT_TRUE(o->ActiveInHierarchy()) << path;
-    const engine::Rect r = o->GetTransform().WorldRect();
-    const auto& s = canvas::Screen::Get();
-    EXPECT_GE(r.x, -1) << path;
-    EXPECT_GE(r.y, -1) << path;
-    EXPECT_LE(r.x + r.width, s.width + 1) << path;
-    EXPECT_LE(r.y + r.height, s.height + 1) << path;
-    EXPECT_GT(r.width, 4) << path;
-    EXPECT_GE(ColoursIn(*o), minColours) << path << " looks blank";
-  }
-
-  // Every active, non-empty label under `root` fits its box.
+  // Every shown, non-empty label under `root` fits its box, and there are at least `atLeast`.
   void ExpectTextsFit(const engine::GameObject& root, const std::string& where, int atLeast = 10) {
-    int checked = 0;
-    for (auto* t : root.GetComponentsInChildren<canvas::Text>()) {
-      if (canvas::PlainText(t->GetText()).empty()) continue;
-      ++checked;
-      EXPECT_TRUE(t->Fits()) << where << ": \"" << t->GetText() << "\" overflows "
-                             << t->GetGameObject().Name() << " (" << t->ContentRect().width << " x "
-                             << t->ContentRect().height << ", needs " << t->Layout().width << " x "
-                             << t->Layout().height << ")";
-    }
-    EXPECT_GE(checked, atLeast) << where;
+    EXPECT_GE(ScreenshotTest::ExpectTextsFit(root, where), atLeast) << where;
   }
 
   void CheckGallery(const std::string& where) {
@@ -137,9 +62,6 @@ class GalleryScreenshot : public ::testing::Test {
     ExpectTextsFit(*Find("GalleryCanvas/SafeArea/MainMenuScreen"), where);
   }
 
-  std::unique_ptr<sdl::OffscreenTarget> target;
-  std::unique_ptr<engine::Harness> harness;
-  std::unique_ptr<canvas::EventSystem> events;
   app::GalleryController* controller = nullptr;
 };
 

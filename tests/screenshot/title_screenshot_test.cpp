@@ -3,23 +3,13 @@
 // the expected elements are on screen and not blank, the texts are the language's, every text fits its
 // box with the real fonts, and nothing interactive overlaps. The PNGs stay in the build tree
 // (screenshots/title_*.png) for people to look at.
-#include <SDL.h>
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <set>
 
 #include "app/app_setup.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
 #include "frontend/mac_title_scene.h"
-#include "platform/canvas/event_system.h"
-#include "platform/canvas/screen.h"
-#include "platform/canvas/text.h"
-#include "platform/engine/harness.h"
-#include "platform/sdl/offscreen.h"
+#include "screenshot_fixture.h"
 #include "support/layout_sweep.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_hooks.h"
@@ -35,22 +25,16 @@ using ZelkUiFramework::LanguageCode;
 
 constexpr const char* kPage = "TitleCanvas/SafeArea/TitleScreen";
 
-class TitleScreenshot : public ::testing::Test {
+class TitleScreenshot : public testing::ScreenshotTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     Game::tweeningUI = false;
     UIGame::activeScreen = {};
     UIGame::activeWindow = {};
     PlayerProfile::resetForTests();
-    target = std::make_unique<sdl::OffscreenTarget>(1280, 720);
-    ASSERT_TRUE(target->Ok());
-    ASSERT_TRUE(target->Fonts().Ok()) << "DejaVu fonts are needed (fonts-dejavu-core)";
-    harness = std::make_unique<engine::Harness>();
+    StartScreen(1280, 720);
+    if (HasFatalFailure()) return;
     engine::Engine& e = harness->GetEngine();
-    target->Attach(e);
-    events = std::make_unique<canvas::EventSystem>(e);
     app::AppOptions options;
     options.skin = 10;
     options.language = "en";
@@ -65,41 +49,7 @@ class TitleScreenshot : public ::testing::Test {
   }
   void TearDown() override {
     ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::en);
-    if (harness) target->Detach(harness->GetEngine());
-    events.reset();
-    harness.reset();
-    target.reset();
-    SDL_Quit();
-  }
-
-  void Shoot(const std::string& name) {
-    target->Draw(harness->GetEngine());
-    const auto dir = std::filesystem::path(RUVO_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(target->SavePng((dir / (name + ".png")).string())) << SDL_GetError();
-  }
-
-  size_t ColoursIn(const engine::GameObject& o) {
-    const engine::Rect r = o.GetTransform().WorldRect();
-    const float h = canvas::Screen::Get().height;
-    std::set<uint32_t> colours;
-    for (int gy = 1; gy < 20; ++gy)
-      for (int gx = 1; gx < 20; ++gx) {
-        const SDL_Color c = target->Pixel(int(r.x + r.width * gx / 20), int(h - (r.y + r.height * gy / 20)));
-        colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-      }
-    return colours.size();
-  }
-
-  void ExpectVisible(const std::string& path, size_t minColours = 2) {
-    auto* o = FindObject(harness->GetEngine(), path);
-    ASSERT_NE(o, nullptr) << path;
-    EXPECT_TRUE(o->ActiveInHierarchy()) << path;
-    const engine::Rect r = o->GetTransform().WorldRect();
-    const auto& s = canvas::Screen::Get();
-    EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= s.width + 1 && r.y + r.height <= s.height + 1)
-        << path;
-    EXPECT_GE(ColoursIn(*o), minColours) << path << " looks blank";
+    StopScreen();
   }
 
   std::string TextOf(const std::string& path) {
@@ -127,9 +77,6 @@ class TitleScreenshot : public ::testing::Test {
     ExpectLayoutClean(kPage);
   }
 
-  std::unique_ptr<sdl::OffscreenTarget> target;
-  std::unique_ptr<engine::Harness> harness;
-  std::unique_ptr<canvas::EventSystem> events;
   MacTitleScene* title = nullptr;
 };
 
