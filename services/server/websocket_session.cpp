@@ -47,14 +47,16 @@ void WebSocketSession::OnAccept(beast::error_code ec, const HttpRequest& upgrade
     registry_->Remove(id_);
     return;
   }
+  accepted_ = true;
   handler_ = endpoint_.factory ? endpoint_.factory(shared_from_this(), upgrade) : nullptr;
-  if (!handler_) {
+  if (handler_) {
+    spdlog::info("websocket {} open from {} on {}", id_, remoteAddress_, path_);
+  } else {
     spdlog::warn("websocket {} from {} on {}: refused by the endpoint", id_, remoteAddress_, path_);
     RequestClose(websocket::close_code::policy_error, "refused");
-    DoRead();
-    return;
   }
-  spdlog::info("websocket {} open from {} on {}", id_, remoteAddress_, path_);
+  // A close asked for while the handshake's answer was still being written (the server stopping).
+  if (closeReason_ && !closeStarted_ && !writing_) DoWrite();
   DoRead();
 }
 
@@ -174,7 +176,8 @@ void WebSocketSession::RequestClose(uint16_t code, std::string reason) {
   // Close reasons are limited to 123 bytes by the protocol.
   if (reason.size() > 120) reason.resize(120);
   closeReason_ = websocket::close_reason(static_cast<websocket::close_code>(code), BeastView(reason));
-  if (!writing_) DoWrite();
+  // The close frame may not overlap the handshake's answer; OnAccept sends it then.
+  if (accepted_ && !writing_) DoWrite();
 }
 
 void WebSocketSession::StartClose() {

@@ -58,6 +58,7 @@ class WebSocketSession : public WebSocketConnection,
   std::deque<Outgoing> queue_;
   size_t queuedBytes_ = 0;
   bool writing_ = false;
+  bool accepted_ = false;  // the handshake's answer is written; before that a close only waits
   bool closeStarted_ = false;
   bool finished_ = false;
   std::optional<boost::beast::websocket::close_reason> closeReason_;
