@@ -11,6 +11,7 @@
 #include "platform/canvas/input_field.h"
 #include "platform/canvas/layout.h"
 #include "platform/canvas/scroll_view.h"
+#include "platform/engine/held_subscriptions.h"
 #include "platform/engine/object.h"
 #include "ui/art_clip.h"
 #include "ui/sprite_library.h"
@@ -34,16 +35,6 @@ using ZelkUiFramework::StyleLibrary;
 using ZelkUiFramework::UIButton;
 
 namespace {
-
-struct Keep : engine::Component {
-  std::vector<engine::Subscription> subs;
-};
-
-void Hold(GameObject& o, engine::Subscription s) {
-  auto* k = o.GetComponent<Keep>();
-  if (!k) k = o.AddComponent<Keep>();
-  k->subs.push_back(std::move(s));
-}
 
 GameObject* Panel(GameObject& page, const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
   auto* p = AddRect(page, name, anchor, offset, size);
@@ -144,7 +135,7 @@ GameObject* TimerRow(GameObject& parent, GalleryController& controller) {
   auto* tap = AddStretched(*ring, "TapTarget")->AddComponent<UITransparentButton>();
   auto* tapButton = tap->GetGameObject().AddComponent<canvas::Button>();
   tapButton->tint = false;
-  Hold(*row, tapButton->onClick.Subscribe([&controller] { controller.ShowToast(); }));
+  engine::HoldSubscription(*row, tapButton->onClick.Subscribe([&controller] { controller.ShowToast(); }));
 
   auto* spinner = AddRect(*row, "Spinner", {0, 0.5f}, {265, 0}, {110, 110});
   spinner->GetTransform().SetPivot({0.5f, 0.5f});  // spins about its centre

@@ -6,6 +6,7 @@
 #include "platform/canvas/button.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/clip_player.h"
+#include "platform/engine/held_subscriptions.h"
 #include "ui/dialog.h"
 #include "ui/ui_build.h"
 #include "ui/ui_image.h"
@@ -157,15 +158,9 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   // The extra close button of two-button dialogs closes as cancelled.
   auto* cancelButton = cancel->AddComponent<canvas::Button>();
   cancelButton->tint = true;
-  auto cancelSub = std::make_shared<engine::Subscription>();
-  *cancelSub = cancelButton->onClick.Subscribe([self] {
+  engine::HoldSubscription(*cancel, cancelButton->onClick.Subscribe([self] {
     if (self) self->CloseWithCancel(false);
-  });
-  // The subscription lives as long as the layer: held by a component that keeps it.
-  struct Keeper : engine::Component {
-    std::shared_ptr<engine::Subscription> sub;
-  };
-  cancel->AddComponent<Keeper>()->sub = cancelSub;
+  }));
 
   screen->SetActive(false);
   loading->SetActive(false);

@@ -9,6 +9,7 @@
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/clip_player.h"
 #include "platform/canvas/layout.h"
+#include "platform/engine/held_subscriptions.h"
 #include "platform/engine/object.h"
 #include "table/game_scene.h"
 #include "table/ui_game_over_panel.h"
@@ -114,7 +115,7 @@ GameObject* SwitchRow(GameObject& parent, const std::string& name, LKeys key, co
   tick = on->GetHandle();
   auto* button = row->AddComponent<canvas::Button>();
   button->tint = false;
-  Hold(*row, button->onClick.Subscribe(std::move(onClick)));
+  engine::HoldSubscription(*row, button->onClick.Subscribe(std::move(onClick)));
   return row;
 }
 

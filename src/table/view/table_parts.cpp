@@ -36,12 +36,6 @@ canvas::Image* Picture(engine::GameObject& o, const std::string& sprite, engine:
 using engine::GameObject;
 using engine::Vec2;
 
-void Hold(GameObject& o, engine::Subscription s) {
-  auto* k = o.GetComponent<Subscriptions>();
-  if (!k) k = o.AddComponent<Subscriptions>();
-  k->list.push_back(std::move(s));
-}
-
 GameScene* TableOf(const engine::Component& c) {
   for (const GameObject* o = &c.GetGameObject(); o; o = o->Parent())
     if (auto* t = o->GetComponent<GameScene>()) return t;

@@ -20,13 +20,6 @@ class Card;
 
 namespace ruvo::tableview {
 
-// Keeps subscriptions alive for as long as their object lives.
-class Subscriptions : public engine::Component {
- public:
-  std::vector<engine::Subscription> list;
-};
-void Hold(engine::GameObject& o, engine::Subscription s);
-
 // Copies the logic's TextLabel on the same object into the canvas text when it changes.
 class LabelMirror : public engine::Component {
  public:

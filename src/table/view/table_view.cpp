@@ -10,6 +10,7 @@
 #include "platform/canvas/clip_player.h"
 #include "platform/canvas/screen.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/held_subscriptions.h"
 #include "platform/engine/object.h"
 #include "table/game_scene.h"
 #include "table/game_scene_builder.h"
@@ -47,7 +48,7 @@ void Rect(GameObject& o, Vec2 size) {
 
 void OnClick(GameObject& o, std::function<void()> f) {
   auto* b = o.AddComponent<canvas::Button>();
-  Hold(o, b->onClick.Subscribe(std::move(f)));
+  engine::HoldSubscription(o, b->onClick.Subscribe(std::move(f)));
 }
 
 void Clip(GameObject& o, const std::string& file, std::map<std::string, std::string> aliases = {}) {
