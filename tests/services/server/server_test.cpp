@@ -68,7 +68,10 @@ class ServerTest : public ::testing::Test {
     request.set(http::field::host, "127.0.0.1");
     request.body() = std::move(body);
     request.prepare_payload();
-    http::write(stream, request);
+    // A refused body may be answered and the sending side shut before all of it is written: the
+    // write then fails with a broken pipe, and the answer is still there to read.
+    beast::error_code writeError;
+    http::write(stream, request, writeError);
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
     http::read(stream, buffer, response);
