@@ -148,7 +148,13 @@ void MixerAudio::Resume(Source source) {
 }
 
 void MixerAudio::Pause(Source source) {
-  if (open_) Mix_Pause(Channel(source));
+  if (!open_) return;
+  // SDL_mixer marks a paused channel with the tick count of the pause, and a mark of 0 reads as "not
+  // paused": a pause in the first millisecond after SDL's clock started would neither stop the channel
+  // nor be reported. Let the clock leave 0 first (it does so once, right after the device opened).
+  while (SDL_GetTicks() == 0)
+    SDL_Delay(1);
+  Mix_Pause(Channel(source));
 }
 
 void MixerAudio::Stop(Source source) {
