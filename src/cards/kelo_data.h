@@ -32,9 +32,12 @@ struct KeloData {
   float time = 0;
   std::vector<std::string> centerPileCards;
   std::vector<std::string> deck;
+  // The whole pile in play order. centerPileCards has only its top two cards, and a client that rebuilt
+  // its pile from those would recycle a different pile into the deck than everybody else.
+  std::vector<std::string> pileCards;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeloData, remainingTurnTime, currentPlayerID, deckPtr,
                                                 gameDirection, centerPileColor, gameRound, testCounter, time,
-                                                centerPileCards, deck)
+                                                centerPileCards, deck, pileCards)
 
 }  // namespace ruvo

@@ -4,6 +4,7 @@
 // TableNetwork seam, which the room layer fills.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +49,8 @@ class GameScene : public engine::Component {
 
   // Scene references (set up by the scene builder).
   ObjectRef mEndTurnBtn, mRuvoBtn, mDeckGlow, mAckWaitNotification, mNotificationText, mColorSelector,
-      mCenterPileCircle, mTurnClockwise, mTurnAntiClockwise, mActionAnim, mWildRevAnim, mColorSprite, mBg;
+      mCenterPileCircle, mTurnClockwise, mTurnAntiClockwise, mActionAnim, mWildRevAnim, mColorSprite, mBg,
+      mChatButton, mChatNotification;
   std::vector<ObjectRef> mCenterPileSlots, mRuvoAnimations, mTurnIndicators, mPlayerProfiles;
   std::vector<ObjectRef> mTopRightPlayers;  // profiles moved for three-seat tables
   std::vector<ObjectRef> mOtherPlayers;     // opponent profiles moved on skin 2
@@ -72,8 +74,12 @@ class GameScene : public engine::Component {
        mRoundEnd = false, mIsDeckRecvd = false, mGameStarted = false, mIsGameDataRequested = false,
        mIsRejoining = false, mIsPaused = false, mIsNewGameOnNewRoom = false, mIsLocalPlayerPlayed = false,
        mIsTimeout = false;
+  std::chrono::system_clock::time_point timeSinceTurn{}, timeBeforePause{}, timeAfterPause{};
   engine::Handle<CardManager> mCardManager;
   TableNetwork* mRoomMgr = nullptr;
+  // Moves from other clients this table refused (a card the seat does not hold, an unknown slot, the
+  // wrong seat); each one also asked the host for the running table.
+  int refusedMoves = 0;
   TableStats stats;
 
   // Lifecycle.
@@ -174,6 +180,72 @@ class GameScene : public engine::Component {
   void resetForNewGame();
   void setPlayStateForAll(RuvoPlayer::PlayerState state);
 
+  // Online: seating, the deck, moves of other clients, room events (table/game_scene_online.cpp).
+  void onStart();
+  void initRoomPlayerList(const std::vector<int>& ids, const std::vector<std::string>& names,
+                          const std::vector<int>& avatars, const std::vector<int>& bets, bool isRejoined);
+  void initKeloPlayerList(const std::vector<KeloPlayer>& entries);
+  void invokeInitPlayers();
+  void letMasterShareDeck();
+  void onRecvdDeckFromMaster(const std::vector<std::string>& deckList);
+  void onPlayOnlineGame();
+  void startRoomWaitTimer();
+  void resetRoomWaitTimer();
+  void cancelRoomWaitTimer();
+  // "discardSlotTap" of another client; refused (not applied) unless the seat whose turn runs holds the
+  // card, the slot exists and the card may be played.
+  void onDiscardSlotTap(int playerId, const std::string& slotName, const std::string& card, int color);
+  // "deckTapByPlayer" of another client; refused unless that seat's turn runs and it may still draw.
+  void onDeckTapByOtherPlayer(int playerId);
+  void showColorChangedNotice(int color);
+  // "passByPlayer": that seat's time-out count goes back to 0 and it shows the pass badge.
+  void onPassByPlayer(int playerId);
+  // "playerRejoined": that seat is active and played by its human again.
+  void onOtherPlayerRejoined(int playerId);
+  // "playerPaused": a pausing player's seat is inactive.
+  void onOtherPlayerPaused(int playerId, bool isPaused);
+  // "onReceiveProfile".
+  void onReceiveProfile(int playerId, int avatar, const std::string& name, const std::string& backendId);
+  // "receiveChatMsg": on a private table a chat line for the panel, on a random table a bubble at the
+  // sender's seat.
+  void onReceiveChatMsg(int from, const std::string& message);
+  void onRecvChat(const std::string& message);
+  void ShowChatWindow();
+  void hideChatWindow();
+  void enableChatButton();
+  void onNewPlayerJoinedRoom(int actorNumber, bool isRejoined);
+  void onPlayerLeftRoom(int actorNumber, bool isIntentional);
+  void onMasterClientSwitched();
+  void showRoomCodeDlg();
+  void onShareRoomCodeDlg();
+  void showRejoinNotification(const std::string& message);
+  void hideRejoinNotification();
+  void hideOtherPlayers();
+  // What the room layer does to the table when every client moves to a new room.
+  void clearForNewRoom();
+
+  // Catching up, pauses and the running table as a record (table/game_scene_sync.cpp).
+  KeloData getKeloData();
+  std::vector<std::string> getKeloPlayersData() const;
+  void onReceieveCurrentGameData(const std::string& gameData, const std::vector<std::string>& playerData,
+                                 bool allAis);
+  void onJoinedGameRoom(bool isMaster, bool isRejoined);
+  void onPlayerRejoined();
+  void handleOnResume();
+  void handleResumeInResultScreen();
+  void showTimeOutMsg();
+  void OnApplicationPause(bool paused) override;
+  // A stable 64-bit hash of what every client of a table must agree on: each seat's hand (seats by
+  // player id, a hand as its sorted codes), the pile in play order, the deck and its pointer, the
+  // direction, the running colour and whose turn it is. `turnPlayerId` names the turn (the host hashes
+  // with the id it is about to name; a receiver hashes with the id it received, before starting that
+  // turn); without it the running turn counts.
+  uint64_t tableHash(int turnPlayerId) const;
+  uint64_t tableHash() const;
+  static std::string hashHex(uint64_t hash);
+  // The canonical text the hash is taken over (for a log line when copies differ).
+  std::string tableHashText(int turnPlayerId) const;
+
   Deck* deck() const;
   RuvoPlayer* seat(int index) const;
   int seatOfId(int playerId) const;
@@ -189,6 +261,15 @@ class GameScene : public engine::Component {
   void subscribe();
   void completeResultScreen(UIGameOverPanel* panel);
   void adaptOpponentLayout();
+  void beginOnlineTable(bool freshTable);
+  // Logs one line for a refused move of another client and asks the host for the running table.
+  void refuseMove(const std::string& what);
+  int localId() const;
+  bool isPrivateTable() const;
+  double secondsSince(std::chrono::system_clock::time_point t) const;
+  void requestRunningTable(bool markRejoining);
+  void applyProfile(RuvoPlayer& player, const PlayerProfileCC& profile);
+  void onTurnEndedAsAlone(bool localTurn);
   bool layoutAdapted_ = false;
 
   std::vector<engine::Subscription> subscriptions_;

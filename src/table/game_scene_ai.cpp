@@ -85,8 +85,17 @@ void GameScene::onPlayTimeOut(int seatId) {
     return;
   }
   if (mIsPlayingWithAi && player->mIsAI) return;
-  // Whether this client acts for a seat whose own client cannot is the room layer's knowledge; it calls
-  // onHandleOnlineTimeout itself.
+  if (!mRoomMgr) return;
+  // This client acts for a player whose own client cannot: gone from the room, in the background, not
+  // connected, or still waiting for the running table. Otherwise that player's client handles it.
+  bool present = false, background = false;
+  for (const auto& m : mRoomMgr->players())
+    if (player->mRoomPlayer >= 0 && m.actorNumber == player->mRoomPlayer) {
+      present = true;
+      background = m.wentToBG;
+    }
+  if (!present || background || !player->mConnected || mRoomMgr->hasGameRequestFrom(player->mID))
+    onHandleOnlineTimeout(seatId);
 }
 
 void GameScene::onHandleLocalTimeout(int seatId) {

@@ -61,6 +61,8 @@ void buildGameScene(engine::Scene& scene) {
   auto* waitText = node(*wait, "Text", {0, 0});
   waitText->AddComponent<TextLabel>();
   table->mNotificationText = ref(waitText);
+  table->mChatButton = ref(node(*root, "ChatButton", {560, 300}, false));
+  table->mChatNotification = ref(node(*table->mChatButton.Get(), "ChatNotification", {20, 20}, false));
   auto* actionAnim = node(*root, "ActionAnim", {0, 0});
   actionAnim->AddComponent<AnimationClip>();
   table->mActionAnim = ref(actionAnim);

@@ -1,5 +1,7 @@
 // The end of a game: winnings and counters, the result screen, the countdown and the next deal on the
 // same table.
+#include <algorithm>
+
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
@@ -29,6 +31,12 @@ void GameScene::showResultScreen() {
   setPlayStateForAll(RuvoPlayer::PlayerState::ShowingResult);
   if (mRoomMgr) mRoomMgr->resetForNewRound();
   if (!GameManager::instance()) return;
+  if (Game::playMode == Game::PlayModes::OnlineRandom && mRoomMgr) {
+    // A random table with computer seats plays its next game in a fresh room.
+    mIsNewGameOnNewRoom =
+        std::any_of(mPlayers.begin(), mPlayers.end(), [](const auto& p) { return p->mIsAI; });
+    if (mIsNewGameOnNewRoom) mRoomMgr->setLeaveRoom();
+  }
   if (isOnlineGame() && mHud) mHud->closeChatWindow();
   const bool ios = Game::currentSkinIndex() == 2;
   UIGameOverPanel* panel = ios ? mGameOverPanel_ios.Get() : mGameOverPanel.Get();
@@ -54,6 +62,8 @@ void GameScene::completeResultScreen(UIGameOverPanel* panel) {
   if (panel) panel->populateResultScreen();
   if (winner == -1 || !Game::isLowOnCoins()) {
     Invoke("startNewGameTimer", 1.0, [this] { startNewGameTimer(); });
+  } else if (isOnlineGame() && mRoomMgr) {
+    mRoomMgr->DisconnectFromRoomService(true);
   }
   if (isOnlineGame()) resetForNewGame();
 }
@@ -70,8 +80,29 @@ void GameScene::startNewGameTimer() {
   if (!isOnlineGame()) {
     resetForNewGame();
     PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
-  } else {
-    mCurrentRound += 1;  // the room layer deals the next game or moves the table to a new room
+  } else if (mRoomMgr) {
+    RuvoPlayer* host = getPlayer(mRoomMgr->masterActorNumber());
+    mCurrentRound += 1;
+    if (mIsNewGameOnNewRoom) {
+      mRoomMgr->onLeaveAndJoinNewRoom();
+    } else {
+      const bool hostActive = host && host->mIsActive;
+      if (RuvoPlayer* local = seat(YOU)) local->mIsActive = true;
+      if (hostActive) {
+        Invoke("letMasterShareDeck", 1.0, [this] { letMasterShareDeck(); });
+      } else {
+        // Only the host deals; a host that has gone quiet is replaced so that the next deck comes.
+        Invoke("letMasterShareDeck", 2.5, [this] {
+          if (!mRoomMgr) return;
+          RuvoPlayer* h = getPlayer(mRoomMgr->masterActorNumber());
+          if ((h && h->mIsActive) || mRoomMgr->amIMaster())
+            letMasterShareDeck();
+          else
+            mRoomMgr->makeMeMasterClient();
+        });
+      }
+      PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
+    }
   }
   if (mHud && mHud->CurrentScreen() != ui_screens::GameplayScreen)
     mHud->ShowScreen(ui_screens::GameplayScreen, nullptr, false);

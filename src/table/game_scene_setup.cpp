@@ -44,19 +44,10 @@ void GameScene::OnDestroy() {
 void GameScene::Start() {
   mIsGameDataRequested = false;
   testCounter = 0;
-  switch (Game::playMode) {
-    case Game::PlayModes::OnlineRandom:
-      showProgressNotification(Game::GetLocTxt(LKeys::WAITINGFOROTHERS));
-      break;
-    case Game::PlayModes::OnlinePrivate:
-      showProgressNotification(Game::GetLocTxt(GameConsts::PVT_TABLE_MODE != GameConsts::PvtTableMode::Create
-                                                   ? LKeys::JOININGROOM
-                                                   : LKeys::CREATINGROOM));
-      break;
-    case Game::PlayModes::Offline:
-      Invoke("play", 1.0, [this] { play(); });
-      break;
-  }
+  if (Game::playMode == Game::PlayModes::Offline)
+    Invoke("play", 1.0, [this] { play(); });
+  else
+    beginOnlineTable(true);
   if (auto* cm = GetGameObject().GetComponent<CardManager>()) {
     mCardManager = cm->HandleAs<CardManager>();
     cm->mGameComp = HandleAs<GameScene>();
@@ -138,6 +129,38 @@ void GameScene::initPlayers(bool isDontSendList) {
   }
   for (size_t i = seats; i < mPlayerProfiles.size(); ++i)
     setShown(mPlayerProfiles[i], false);
+
+  if (isOnlineGame() && mRoomMgr) {
+    // The host's seat list: the room's members in the room's order, then computer seats for the
+    // places nobody took, with the names, avatars and stakes every client gives them.
+    const auto members = mRoomMgr->players();
+    std::vector<int> playerList;
+    std::vector<std::string> nameList, inactiveNames;
+    std::vector<int> prfoList, betList;
+    for (const auto& m : members) {
+      playerList.push_back(m.actorNumber);
+      if (m.isInactive) inactiveNames.push_back(m.profile ? m.profile->playerName() : "?");
+    }
+    const bool master = mRoomMgr->amIMaster();
+    if (static_cast<int>(members.size()) < seats && master) {
+      for (int i = static_cast<int>(members.size()); i < seats; ++i) {
+        RuvoPlayer& filler = *mPlayers[i];
+        filler.mIsAI = true;
+        filler.mID = i + 30;
+        playerList.push_back(filler.mID);
+        nameList.push_back(filler.mName);
+        prfoList.push_back(filler.mGuestProfID);
+        betList.push_back(filler.mBetAmount);
+      }
+    }
+    if (master && !isDontSendList) mRoomMgr->onInitPlayerList(playerList, nameList, prfoList, betList);
+    if (Game::playMode == Game::PlayModes::OnlinePrivate && !inactiveNames.empty()) {
+      std::string names;
+      for (size_t i = 0; i < inactiveNames.size(); ++i)
+        names += (i ? ", " : "") + inactiveNames[i];
+      Game::onGameNotificationEvent.Raise(Game::GetLocTxt(LKeys::AIPLAYS) + " \n" + names);
+    }
+  }
 
   PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
   if (auto* gm = GameManager::instance()) gm->mPlayers = mPlayers;
@@ -223,6 +246,7 @@ void GameScene::onDealComplete() {
   addCardToSlot();
   for (auto& p : mPlayers)
     p->updateCardCount();
+  if (isOnlineGame()) enableChatButton();
 }
 
 void GameScene::addCardToSlot() {
@@ -256,7 +280,19 @@ void GameScene::onBeginGame() {
   if (!isOnlineGame()) {
     setCurTurn(0);
   } else if (mRoomMgr && mRoomMgr->amIMaster()) {
-    if (RuvoPlayer* dealer = getDealer()) mRoomMgr->onSetTurn(dealer->mID);
+    // The host acknowledges the deal; the room layer starts the game a second later. A room layer that
+    // does not take the acknowledgement leaves the start to the table.
+    auto acknowledge = [this] {
+      if (!mRoomMgr || !mRoomMgr->amIMaster()) return;
+      if (!mRoomMgr->onSendDealCompleteAck(localId()))
+        Invoke("onPlayOnlineGame", 1.0, [this] { onPlayOnlineGame(); });
+    };
+    if (mRoomMgr->hasGameRequests()) {
+      mRoomMgr->processGameDataRequests();
+      Invoke("onBeginGame.ack", 1.5, acknowledge);
+    } else {
+      acknowledge();
+    }
   }
 }
 

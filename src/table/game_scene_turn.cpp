@@ -44,11 +44,22 @@ void GameScene::setCurTurn(int playerID) {
 }
 
 void GameScene::updatePlayerStatus() {
-  // Online only: the room layer marks departed seats inactive through the seam.
+  // Online: a human seat whose player is no longer in the room is played by the computer from now on,
+  // as every other client does when it learns of the departure.
+  if (!isOnlineGame() || !mRoomMgr) return;
+  for (auto& p : mPlayers) {
+    if (p->mSeatID == YOU || p->mIsAI || p->mRoomPlayer < 0) continue;
+    if (!mRoomMgr->isPlayerExists(p->mRoomPlayer)) {
+      p->mIsAI = true;
+      p->mConnected = false;
+      p->mIsActive = false;
+    }
+  }
 }
 
 void GameScene::setPlayerTurn() {
   mIsTimeout = false;
+  timeSinceTurn = GetEngine().Wall().Now();
   mGameStarted = true;
   mCurrentPlayerID = curTurn;
   mLastPlayerID = -1;
@@ -347,7 +358,10 @@ void GameScene::onPostEndTurn(int playerindex, bool /*isManualClick*/) {
 
 void GameScene::onplayerTapsEndTurn(int playerId, int ruvoPenalty) {
   RuvoPlayer* player = getPlayer(playerId);
-  if (!player) return;
+  if (!player || player->mSeatID != mCurPlayerIndex) {
+    if (isOnlineGame()) refuseMove("endTurnTap of player " + std::to_string(playerId) + " out of its turn");
+    return;
+  }
   if (ruvoPenalty > 0) {
     ++stats.penalties;
     dealFromDeck(player->mSeatID, 1, 2, player->mSeatID == YOU, nullptr);

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
@@ -27,6 +29,35 @@ class TableHud {
   virtual int CurrentScreen() const = 0;
   virtual void updateCollectiveBet(int amount) = 0;
   virtual void closeChatWindow() {}
+
+  // Online tables. The defaults do nothing, as a table without those parts would.
+  // A two-button dialog; `callback(true)` for the first button, `callback(false)` for the second or a
+  // cancel.
+  virtual void showDialog(const std::string& /*title*/, const std::string& /*body*/,
+                          const std::string& /*yes*/, const std::string& /*no*/,
+                          std::function<void(bool)> /*callback*/) {}
+  // A one-button dialog.
+  virtual void showAlert(const std::string& /*title*/, const std::string& /*body*/, const std::string& /*ok*/,
+                         std::function<void()> /*callback*/) {}
+  // The current skin's game title (for share texts).
+  virtual std::string gameTitle() const { return "Ruvo"; }
+  virtual void hideLoadingScreen() {}
+  virtual bool showingLoadingScreen() const { return false; }
+  virtual void closeDialogAsCancelled() {}
+  // The platform's share sheet (the desktop copies the message to the clipboard).
+  virtual void share(const std::string& /*message*/, const std::string& /*title*/,
+                     const std::string& /*subject*/) {}
+  virtual void showRejoinPanel(const std::string& /*message*/) {}
+  virtual void hideRejoinPanel() {}
+  virtual void enableChatButton() {}
+  virtual void disableChatButton() {}
+  virtual void showChatWindow() {}
+  virtual bool chatWindowOpen() const { return false; }
+  // A private-room chat line, already formatted.
+  virtual void onChatMessage(const std::string& /*line*/) {}
+  virtual void onPrepareForChat() {}
+  // Back to the menu after a time-out, a lost connection or running out of coins.
+  virtual void ContinueToMenu() {}
 };
 
 class HeadlessTableHud : public engine::Component, public TableHud {
@@ -35,6 +66,39 @@ class HeadlessTableHud : public engine::Component, public TableHud {
   std::map<int, engine::Handle<engine::GameObject>> screenObjects;
   int collectiveBet = 0;
   int screenShows = 0;
+  // What an online table asked of the HUD, for tests.
+  struct DialogSeen {
+    std::string title, body, yes, no;
+    std::function<void(bool)> callback;
+  };
+  std::vector<DialogSeen> dialogs;
+  std::vector<std::string> shared, chatLines;
+  std::string rejoinPanel;  // empty while hidden
+  bool chatButton = false, chatOpen = false, wentToMenu = false;
+
+  void showDialog(const std::string& title, const std::string& body, const std::string& yes,
+                  const std::string& no, std::function<void(bool)> callback) override {
+    dialogs.push_back({title, body, yes, no, std::move(callback)});
+  }
+  void showAlert(const std::string& title, const std::string& body, const std::string& ok,
+                 std::function<void()> callback) override {
+    dialogs.push_back({title, body, ok, "", [callback](bool) {
+                         if (callback) callback();
+                       }});
+  }
+  void share(const std::string& message, const std::string&, const std::string&) override {
+    shared.push_back(message);
+  }
+  void showRejoinPanel(const std::string& message) override { rejoinPanel = message; }
+  void hideRejoinPanel() override { rejoinPanel.clear(); }
+  void enableChatButton() override { chatButton = true; }
+  void disableChatButton() override { chatButton = false; }
+  void showChatWindow() override { chatOpen = true; }
+  void closeChatWindow() override { chatOpen = false; }
+  bool chatWindowOpen() const override { return chatOpen; }
+  void onChatMessage(const std::string& line) override { chatLines.push_back(line); }
+  void onPrepareForChat() override { chatLines.clear(); }
+  void ContinueToMenu() override { wentToMenu = true; }
 
   void ShowScreen(int screen, std::function<void()> onComplete, bool forceClose) override;
   int CurrentScreen() const override { return current_; }

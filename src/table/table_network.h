@@ -1,17 +1,37 @@
-// The room layer as the table sees it. Offline there is none; the online issue's RoomNetworkManager
-// implements it. Method names are the table messages they announce.
+// The room layer as the table sees it. Offline there is none; RoomNetworkManager implements it online.
+// Sending methods are named after the table messages they announce; the rest are the questions the table
+// asks about the room. Everything past the first block has a quiet default, so a partial room layer (or a
+// test's fake) overrides only what it serves.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backend/player_profile_cc.h"
 #include "cards/game_consts.h"
 
 namespace ruvo {
 
+class GameScene;
+
+// One member of the room as the table needs to know it.
+struct RoomMember {
+  int actorNumber = 0;
+  bool isLocal = false;
+  bool isInactive = false;                 // dropped, keeping the place
+  bool wentToBG = false;                   // "pWentToBG"
+  bool leftRoom = false;                   // "leftroom"
+  std::optional<PlayerProfileCC> profile;  // "ppCc"
+};
+
 class TableNetwork {
  public:
   virtual ~TableNetwork() = default;
+
+  // The room manager of this process, when there is one (it registers itself).
+  static inline TableNetwork* current = nullptr;
+
   virtual bool canReceiveRPC() const = 0;
   virtual bool amIMaster() const = 0;
   virtual int localActorNumber() const = 0;
@@ -27,6 +47,77 @@ class TableNetwork {
   virtual void onTurnOver(int curPlayerId, int senderId, bool forceSwitch) = 0;
   virtual void onSetTurn(int playerId) = 0;
   virtual void onPlayerShoutsRuvo(int playerId, int forPlayerId) = 0;
+
+  // --- The table's start: which room, and the back reference. ---
+  // The table that receives the room's events from now on; clears the rejoin and manual-disconnection
+  // flags when `freshTable` (a table scene that has just started).
+  virtual void attachTable(GameScene* /*table*/, bool /*freshTable*/) {}
+  virtual void JoinRandomRoom() {}
+  virtual void JoinRoom(const std::string& /*code*/) {}
+  virtual void CreatePrivateRoom(int /*maxPlayers*/) {}
+  virtual void startCheckingForInternet() {}
+  virtual void clearManualDisconnection() {}
+
+  // --- The room. ---
+  // Members in the room's order, inactive ones included.
+  virtual std::vector<RoomMember> players() const { return {}; }
+  virtual int maxPlayers() const { return GameConsts::NUM_OF_PLAYERS; }
+  virtual bool isConnectedAndReady() const { return true; }
+  virtual bool inRoom() const { return true; }
+  virtual bool wasInRoom() const { return true; }
+  virtual bool isNetworkInterrupted() const { return false; }
+  virtual bool isRejoined() const { return false; }
+  virtual void clearRejoined() {}
+  virtual bool isPlayerExists(int actorNumber) const {
+    for (const auto& m : players())
+      if (m.actorNumber == actorNumber) return true;
+    return false;
+  }
+  virtual bool isRoomOpen() const { return false; }
+  virtual void closeRoom() {}
+  // Room property "leaveRoom" is true: the next game is played in a new room.
+  virtual bool isJoinNewForNewGame() const { return false; }
+  virtual void setLeaveRoom() {}
+  virtual bool isAllOthersArePaused() const { return false; }
+  // The local member's "rejoining" property.
+  virtual void setRejoining(bool /*rejoining*/) {}
+
+  // --- Host duties. ---
+  virtual void updateMasterClient() {}
+  virtual void makeMeMasterClient() {}
+  virtual void forceSwitchMaster() {}
+  // "initPlayerList": ids of all seats (room members first, then fillers), names, avatars and stakes of
+  // the filler seats only.
+  virtual void onInitPlayerList(const std::vector<int>& /*ids*/, const std::vector<std::string>& /*names*/,
+                                const std::vector<int>& /*avatars*/, const std::vector<int>& /*bets*/) {}
+  virtual void onSendNumOfPlayers(int /*numPlayers*/) {}
+  // "setGameRound" then "shareDeck".
+  virtual void onShareDeck(int /*round*/, const std::vector<std::string>& /*deck*/) {}
+  // The host's acknowledgement of a finished deal; true when the room layer calls the table's
+  // onPlayOnlineGame itself (a second later), false to leave that to the table.
+  virtual bool onSendDealCompleteAck(int /*playerId*/) { return false; }
+  virtual bool hasGameRequests() const { return false; }
+  // A request for the running table from that player is still unanswered.
+  virtual bool hasGameRequestFrom(int /*playerId*/) const { return false; }
+  virtual void processGameDataRequests() {}
+
+  // --- Catching up and pauses. ---
+  // "OnGetCurrentStateFromMaster", sent once until answered (the table's mIsGameDataRequested).
+  virtual void getCurrentStateFromMaster(int /*fromId*/) {}
+  // "playerRejoined" to the others.
+  virtual void onPlayerRejoined(int /*playerId*/) {}
+  virtual void OnPaused(bool /*paused*/) {}
+  // The manager's turn state for a new turn; hides the progress notification.
+  virtual void resetForNewTurn() {}
+
+  // --- Leaving. ---
+  // "leaveGameAndJoinNewRoom" to every client.
+  virtual void onLeaveAndJoinNewRoom() {}
+  virtual void leaveGameAndJoinNewRoom() {}
+  virtual void DisconnectFromRoomService(bool /*manual*/) {}
+
+  // --- Chat. ---
+  virtual void SendMessageToRoomChat(const std::string& /*text*/) {}
 };
 
 }  // namespace ruvo
