@@ -7,14 +7,21 @@
 // return the whole response. A handler that throws gets a 500 and one error log line; the server keeps
 // running. Paths are matched without the query string; an exact route wins over a prefix, a longer
 // prefix over a shorter one. Unknown paths answer 404, a known path with another method 405.
+//
+// The server reads a request's head first and looks up its route before any of the body: an unknown path,
+// a refused head (HeadCheck) or a declared body above the route's limit is answered without reading the
+// body at all, so a client that may not send it costs no memory for it.
 #pragma once
 
 #include <boost/beast/http.hpp>
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace ruvo::services {
@@ -30,15 +37,32 @@ struct HttpContext {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&, const HttpContext&)>;
 
+// What a route decides from a request head (method, target, header fields; no body yet).
+struct BodyAdmission {
+  std::optional<HttpResponse> refusal;  // set: answer this, and never read the body
+  size_t maxBodyBytes = 0;              // otherwise the largest body admitted; 0: the server's default
+};
+using HeadCheck = std::function<BodyAdmission(const HttpRequest& head)>;
+
+struct HttpRoute {
+  HttpHandler handler;
+  HeadCheck checkHead;  // empty: every head is admitted with the server's default body limit
+};
+
 class HttpRouter {
  public:
-  void Add(http::verb method, std::string path, HttpHandler handler);
-  void AddPrefix(http::verb method, std::string prefix, HttpHandler handler);
+  void Add(http::verb method, std::string path, HttpHandler handler, HeadCheck checkHead = {});
+  void AddPrefix(http::verb method, std::string prefix, HttpHandler handler, HeadCheck checkHead = {});
 
+  // The route of a request head, or the answer for a path or method without one.
+  std::variant<const HttpRoute*, HttpResponse> Match(const HttpRequest& head) const;
+  // Runs the route's handler; a handler that throws answers 500.
+  HttpResponse Invoke(const HttpRoute& route, const HttpRequest& request, const HttpContext& context) const;
+  // Match and Invoke at once, for a request read whole.
   HttpResponse Route(const HttpRequest& request, const HttpContext& context) const;
 
  private:
-  using MethodTable = std::map<http::verb, HttpHandler>;
+  using MethodTable = std::map<http::verb, HttpRoute>;
   const MethodTable* Find(std::string_view path) const;
 
   std::map<std::string, MethodTable, std::less<>> exact_;
@@ -52,6 +76,9 @@ inline std::string_view StdView(boost::beast::string_view text) {
 inline boost::beast::string_view BeastView(std::string_view text) {
   return {text.data(), text.size()};
 }
+
+// The Content-Length of a request head; nullopt when it has none (no body, or a chunked one).
+std::optional<uint64_t> DeclaredBodyBytes(const HttpRequest& head);
 
 // The path part of a request target ("/api/x?y=1" -> "/api/x").
 std::string_view TargetPath(std::string_view target);

@@ -2,12 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <limits>
 #include <optional>
+#include <variant>
 
 #include "services/server/connection_registry.h"
 #include "services/server/websocket_session.h"
@@ -25,6 +28,7 @@ struct ServerShared {
   const HttpRouter& router;
   const std::map<std::string, WebSocketEndpoint, std::less<>>& webSockets;
   std::shared_ptr<ConnectionRegistry> registry;
+  std::shared_ptr<MemoryBudget> budget;
 };
 
 namespace {
@@ -63,32 +67,102 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
  private:
   void DoRead() {
     parser_.emplace();
-    parser_->body_limit(state_.options.maxHttpBodyBytes);
+    // The route's limit is applied once the head is known; until then only the head's own limit holds.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     stream_.expires_after(state_.options.httpTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHead(ec); });
+  }
+
+  // Decides on the body before any of it is read: where it goes, whether it may come, how large it may be
+  // and whether the server has room for it now.
+  void OnHead(beast::error_code ec) {
+    if (ec) return OnReadFailed(ec);
+    const HttpRequest& head = parser_->get();
+    if (websocket::is_upgrade(head)) {
+      if (!parser_->is_done())
+        return Refuse(MakeJsonError(head, http::status::bad_request, "an upgrade has no body"));
+      return Upgrade(parser_->release());
+    }
+    auto match = state_.router.Match(head);
+    if (auto* answer = std::get_if<HttpResponse>(&match))
+      return parser_->is_done() ? Write(std::move(*answer)) : Refuse(std::move(*answer));
+    route_ = std::get<const HttpRoute*>(match);
+    BodyAdmission admission;
+    if (route_->checkHead) admission = route_->checkHead(head);
+    if (admission.refusal)
+      return parser_->is_done() ? Write(std::move(*admission.refusal))
+                                : Refuse(std::move(*admission.refusal));
+    const size_t limit =
+        admission.maxBodyBytes > 0 ? admission.maxBodyBytes : state_.options.maxHttpBodyBytes;
+    const auto declared = parser_->content_length();
+    bodyLimit_ = limit;
+    if (declared && *declared > limit) return RefuseTooLarge();
+    // A chunked body may grow to the limit, so that much is held for it.
+    const size_t hold = parser_->is_done() ? 0 : static_cast<size_t>(declared.value_or(limit));
+    if (hold > 0) {
+      if (!state_.budget->TryTake(hold)) return RefuseBusy(head);
+      bodyHold_ = BudgetHold(state_.budget.get(), hold);
+    }
+    if (parser_->is_done()) return OnRead({});
+    parser_->body_limit(limit);
+    if (head[http::field::expect] == "100-continue") {
+      auto proceed =
+          std::make_shared<http::response<http::empty_body>>(http::status::continue_, head.version());
+      return http::async_write(stream_, *proceed,
+                               [self = shared_from_this(), proceed](beast::error_code ec, size_t) {
+                                 if (ec) return self->Close();
+                                 self->ReadBody();
+                               });
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
 
-  void OnRead(beast::error_code ec) {
+  void OnReadFailed(beast::error_code ec) {
+    bodyHold_.Release();
     if (ec == http::error::end_of_stream || ec == net::error::operation_aborted) return Close();
-    if (ec == http::error::body_limit) {
-      spdlog::warn("http {} from {}: body above {} bytes refused", id_, remote_,
-                   state_.options.maxHttpBodyBytes);
-      HttpRequest head;
-      head.version(11);
-      head.keep_alive(false);
-      return Write(MakeJsonError(head, http::status::payload_too_large, "request body too large"));
+    if (ec == http::error::body_limit) return RefuseTooLarge();
+    if (ec != beast::error::timeout && ec != net::error::connection_reset) {
+      spdlog::warn("http {} from {}: bad request: {}", id_, remote_, ec.message());
     }
-    if (ec) {
-      if (ec != beast::error::timeout && ec != net::error::connection_reset) {
-        spdlog::warn("http {} from {}: bad request: {}", id_, remote_, ec.message());
-      }
-      return Close();
+    Close();
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec) return OnReadFailed(ec);
+    HttpResponse response;
+    {
+      HttpRequest request = parser_->release();
+      const HttpContext context{remote_, id_};
+      response = state_.router.Invoke(*route_, request, context);
     }
-    HttpRequest request = parser_->release();
-    if (websocket::is_upgrade(request)) return Upgrade(std::move(request));
-    const HttpContext context{remote_, id_};
-    Write(state_.router.Route(request, context));
+    bodyHold_.Release();
+    Write(std::move(response));
+  }
+
+  void RefuseTooLarge() {
+    spdlog::warn("http {} from {}: body above {} bytes refused", id_, remote_, bodyLimit_);
+    Refuse(MakeJsonError(parser_->get(), http::status::payload_too_large, "request body too large"));
+  }
+
+  void RefuseBusy(const HttpRequest& head) {
+    spdlog::warn("http {} from {}: {} bytes of bodies in flight, request refused", id_, remote_,
+                 state_.budget->Used());
+    auto response = MakeJsonError(head, http::status::service_unavailable, "server busy: retry shortly");
+    response.set(http::field::retry_after, "1");
+    Refuse(std::move(response));
+  }
+
+  // Answers a request whose body stays unread, then closes: what the client still sends is dropped.
+  void Refuse(HttpResponse response) {
+    response.keep_alive(false);
+    refused_ = true;
+    Write(std::move(response));
   }
 
   void Upgrade(HttpRequest request) {
@@ -107,18 +181,54 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   }
 
   void Write(HttpResponse response) {
+    // A response too large for the room left is swapped for a short 503: the large one is freed at once.
+    const size_t size = response.body().size();
+    BudgetHold hold;
+    if (size > 0) {
+      if (state_.budget->TryTake(size)) {
+        hold = BudgetHold(state_.budget.get(), size);
+      } else {
+        spdlog::warn("http {} from {}: no room for a {}-byte answer", id_, remote_, size);
+        HttpResponse busy(http::status::service_unavailable, response.version());
+        busy.set(http::field::server, "ruvo-server");
+        busy.set(http::field::content_type, "application/json");
+        busy.set(http::field::retry_after, "1");
+        busy.keep_alive(response.keep_alive());
+        busy.body() = R"({"error":"server busy: retry shortly"})";
+        busy.prepare_payload();
+        response = std::move(busy);
+      }
+    }
     auto shared = std::make_shared<HttpResponse>(std::move(response));
     stream_.expires_after(state_.options.httpTimeout);
-    http::async_write(stream_, *shared, [self = shared_from_this(), shared](beast::error_code ec, size_t) {
-      if (ec) return self->Close();
-      if (!shared->keep_alive()) return self->Close();
-      self->DoRead();
-    });
+    http::async_write(stream_, *shared,
+                      [self = shared_from_this(), shared,
+                       hold = std::make_shared<BudgetHold>(std::move(hold))](beast::error_code ec, size_t) {
+                        hold->Release();
+                        if (ec) return self->Close();
+                        if (!shared->keep_alive()) return self->Close();
+                        self->DoRead();
+                      });
   }
 
   void Close() {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (refused_) Drain();
+  }
+
+  // Reads and drops what a refused client still sends, into one small buffer, until it stops or the
+  // linger ends; closing with unread data would reset the connection before the client read the answer.
+  void Drain() {
+    refused_ = false;
+    drain_ = std::make_unique<std::array<char, 4096>>();
+    stream_.expires_after(state_.options.refusalLinger);
+    DrainMore();
+  }
+  void DrainMore() {
+    stream_.async_read_some(net::buffer(*drain_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (!ec) self->DrainMore();
+    });
   }
 
   beast::tcp_stream stream_;
@@ -127,6 +237,11 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   uint64_t id_ = 0;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  const HttpRoute* route_ = nullptr;
+  size_t bodyLimit_ = 0;
+  BudgetHold bodyHold_;
+  bool refused_ = false;
+  std::unique_ptr<std::array<char, 4096>> drain_;
 };
 
 }  // namespace
@@ -182,7 +297,9 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
 };
 
 Server::Server(ServerOptions options)
-    : options_(std::move(options)), registry_(std::make_shared<ConnectionRegistry>()) {
+    : options_(std::move(options)),
+      registry_(std::make_shared<ConnectionRegistry>()),
+      budget_(std::make_shared<MemoryBudget>(options_.maxInFlightBytes)) {
   for (int i = 0; i < std::max(1, options_.threads); ++i) {
     ios_.push_back(std::make_unique<net::io_context>(1));
     work_.push_back(net::make_work_guard(*ios_.back()));
@@ -211,7 +328,8 @@ bool Server::Start(std::string* whyNot) {
     *whyNot = "not an IP address: " + options_.address;
     return false;
   }
-  listener_ = std::make_shared<Listener>(ios_, ServerShared{options_, router_, webSockets_, registry_});
+  listener_ =
+      std::make_shared<Listener>(ios_, ServerShared{options_, router_, webSockets_, registry_, budget_});
   if (!listener_->Open(tcp::endpoint(address, options_.port), whyNot)) {
     listener_.reset();
     return false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "services/server/http_router.h"
+#include "services/server/memory_budget.h"
 #include "services/server/websocket_endpoint.h"
 
 namespace ruvo::services {
@@ -25,9 +26,15 @@ struct ServerOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 0;  // 0: an ephemeral port, see Server::Port()
   int threads = 2;
-  size_t maxHttpBodyBytes = 1 << 20;
+  size_t maxHttpBodyBytes = 64 << 10;  // for routes whose head check sets no limit of its own
+  // HTTP bodies held at once (requests being read or handled, responses being written); above it a request
+  // is answered 503 with Retry-After before its body is read.
+  size_t maxInFlightBytes = 64 << 20;
   std::chrono::milliseconds httpTimeout{30'000};  // reading one request, writing one response
-  std::chrono::milliseconds stopGrace{2'000};     // how long Stop() lets connections close politely
+  // After a refusal sent before the body was read, how long the rest of the body is read and dropped
+  // (a client that is still sending then reads the answer instead of a reset connection).
+  std::chrono::milliseconds refusalLinger{1'000};
+  std::chrono::milliseconds stopGrace{2'000};  // how long Stop() lets connections close politely
 };
 
 class ConnectionRegistry;
@@ -50,6 +57,8 @@ class Server {
   bool Start(std::string* whyNot);
   // The bound port, once started.
   uint16_t Port() const { return port_; }
+  // Bytes of HTTP bodies held now, counted against maxInFlightBytes.
+  size_t InFlightBytes() const { return budget_->Used(); }
   // Refuses new connections, closes open ones (1001 going away), joins the I/O threads. Idempotent.
   void Stop();
 
@@ -64,6 +73,7 @@ class Server {
   std::vector<std::unique_ptr<boost::asio::io_context>> ios_;
   std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::shared_ptr<ConnectionRegistry> registry_;
+  std::shared_ptr<MemoryBudget> budget_;
   std::shared_ptr<Listener> listener_;
   std::vector<std::thread> threads_;
   uint16_t port_ = 0;
