@@ -1,6 +1,7 @@
 // ruvo-server: the room service, the chat service and the game backend behind one port.
 //   ruvo-server [--config FILE] [--port N] [--address IP] [--data DIR] [--threads N] [--port-file FILE]
 // The command line wins over the configuration file. SIGTERM or SIGINT stops it cleanly.
+// "max_in_flight_bytes" (default 64 MiB) bounds the HTTP bodies held at once, requests and answers.
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  options.maxHttpBodyBytes = ruvo::embedded::kHttpBodyLimit;
+  options.maxInFlightBytes = Setting<size_t>(config, "max_in_flight_bytes", options.maxInFlightBytes);
   std::unique_ptr<ruvo::embedded::PlatformServices> platform;
   try {
     platform = std::make_unique<ruvo::embedded::PlatformServices>(data, config, *authority);

@@ -32,6 +32,18 @@ const char* ErrorName(ErrorCode code) {
       return "TooManyRequests";
     case ErrorCode::kCurrencyOverflow:
       return "CurrencyOverflow";
+    case ErrorCode::kAmountAboveLimit:
+      return "AmountAboveLimit";
+    case ErrorCode::kCurrencyRateExceeded:
+      return "CurrencyRateExceeded";
+    case ErrorCode::kValueOutOfRange:
+      return "ValueOutOfRange";
+    case ErrorCode::kStatisticStepTooLarge:
+      return "StatisticStepTooLarge";
+    case ErrorCode::kStatisticRateExceeded:
+      return "StatisticRateExceeded";
+    case ErrorCode::kDataQuotaExceeded:
+      return "DataQuotaExceeded";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -66,6 +78,18 @@ int HttpStatus(ErrorCode code) {
       return 429;
     case ErrorCode::kCurrencyOverflow:
       return 409;
+    case ErrorCode::kAmountAboveLimit:
+      return 400;
+    case ErrorCode::kCurrencyRateExceeded:
+      return 429;
+    case ErrorCode::kValueOutOfRange:
+      return 400;
+    case ErrorCode::kStatisticStepTooLarge:
+      return 409;
+    case ErrorCode::kStatisticRateExceeded:
+      return 429;
+    case ErrorCode::kDataQuotaExceeded:
+      return 409;
     case ErrorCode::kInternalError:
       return 500;
   }
@@ -74,6 +98,7 @@ int HttpStatus(ErrorCode code) {
 
 bool IsRetryable(ErrorCode code) {
   return code == ErrorCode::kServiceUnavailable || code == ErrorCode::kTooManyRequests ||
+         code == ErrorCode::kCurrencyRateExceeded || code == ErrorCode::kStatisticRateExceeded ||
          code == ErrorCode::kInternalError;
 }
 

@@ -21,13 +21,19 @@ enum class ErrorCode : int {
   kUsersAlreadyFriends = 1183,
   kTooManyRequests = 1199,
   kCurrencyOverflow = 1205,
+  kAmountAboveLimit = 1206,
+  kCurrencyRateExceeded = 1207,
+  kValueOutOfRange = 1208,
+  kStatisticStepTooLarge = 1209,
+  kStatisticRateExceeded = 1210,
+  kDataQuotaExceeded = 1211,
   kInternalError = 1500,
 };
 
 struct ApiError {
   ErrorCode code;
   std::string message;
-  int retryAfterSeconds = 0;  // set with kTooManyRequests
+  int retryAfterSeconds = 0;  // set with the 429 codes
 };
 
 const char* ErrorName(ErrorCode code);

@@ -16,22 +16,40 @@ std::string TicketOf(const services::HttpRequest& request) {
   return {};
 }
 
+std::string OperationOf(const services::HttpRequest& request) {
+  const std::string_view path = services::TargetPath(services::StdView(request.target()));
+  return std::string(path.substr(std::string_view(kApiPrefix).size()));
+}
+
+services::HttpResponse ToHttp(const services::HttpRequest& request, BackendResponse reply) {
+  auto response =
+      services::MakeResponse(request, static_cast<http::status>(reply.status), std::move(reply.body));
+  if (reply.retryAfterSeconds > 0)
+    response.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
+  response.set(http::field::cache_control, "no-store");
+  return response;
+}
+
 }  // namespace
 
 void MountBackend(services::HttpRouter& router, BackendService& service) {
-  router.AddPrefix(http::verb::post, kApiPrefix,
-                   [&service](const services::HttpRequest& request, const services::HttpContext&) {
-                     const std::string_view path = services::TargetPath(services::StdView(request.target()));
-                     BackendRequest call{std::string(path.substr(std::string_view(kApiPrefix).size())),
-                                         request.body(), TicketOf(request)};
-                     BackendResponse reply = service.Handle(call);
-                     auto response = services::MakeResponse(request, static_cast<http::status>(reply.status),
-                                                            std::move(reply.body));
-                     if (reply.retryAfterSeconds > 0)
-                       response.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
-                     response.set(http::field::cache_control, "no-store");
-                     return response;
-                   });
+  router.AddPrefix(
+      http::verb::post, kApiPrefix,
+      [&service](const services::HttpRequest& request, const services::HttpContext&) {
+        return ToHttp(request, service.Handle({OperationOf(request), request.body(), TicketOf(request)}));
+      },
+      // The ticket and the size are checked on the head: a caller without a ticket cannot make the server
+      // read, let alone hold, a body.
+      [&service](const services::HttpRequest& head) {
+        const std::string operation = OperationOf(head);
+        services::BodyAdmission admission;
+        if (auto refusal = service.Admit(operation, TicketOf(head), services::DeclaredBodyBytes(head))) {
+          admission.refusal = ToHttp(head, std::move(*refusal));
+        } else {
+          admission.maxBodyBytes = service.MaxBodyBytes(operation);
+        }
+        return admission;
+      });
   // Other methods get the documented error body rather than the router's plain 405.
   for (http::verb method : {http::verb::get, http::verb::put, http::verb::delete_, http::verb::patch}) {
     router.AddPrefix(

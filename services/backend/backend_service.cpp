@@ -22,23 +22,51 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
       options_(std::move(options)),
       clock_(std::move(clock)),
       limiter_(options_.rateLimit),
+      coinBudget_(options_.limits.coinsPerHour),
+      counterBudget_(options_.limits.counterGrowth),
       title_(options_.dataDir, options_.titleCheckIntervalMs) {
+  const size_t dataWrite = DataWriteBodyBytes(options_.limits.maxValueBytes);
   routes_ = {
-      {"login", {&BackendService::Login, false}},
-      {"display-name/update", {&BackendService::UpdateDisplayName, true}},
-      {"avatar-url/update", {&BackendService::UpdateAvatarUrl, true}},
-      {"player-data/update", {&BackendService::UpdatePlayerData, true}},
-      {"player-data/get", {&BackendService::GetPlayerData, true}},
-      {"account-info/get", {&BackendService::GetAccountInfo, true}},
-      {"statistics/get", {&BackendService::GetStatistics, true}},
-      {"title-data/get", {&BackendService::GetTitleData, true}},
-      {"news/get", {&BackendService::GetTitleNews, true}},
-      {"leaderboard/get", {&BackendService::GetLeaderboard, true}},
-      {"friends/get", {&BackendService::GetFriends, true}},
-      {"friends/add", {&BackendService::AddFriend, true}},
-      {"currency/add", {&BackendService::AddCurrency, true}},
-      {"currency/subtract", {&BackendService::SubtractCurrency, true}},
+      {"login", {&BackendService::Login, false, kSmallBodyBytes}},
+      {"display-name/update", {&BackendService::UpdateDisplayName, true, kSmallBodyBytes}},
+      {"avatar-url/update", {&BackendService::UpdateAvatarUrl, true, kSmallBodyBytes}},
+      {"player-data/update", {&BackendService::UpdatePlayerData, true, dataWrite}},
+      {"player-data/get", {&BackendService::GetPlayerData, true, kKeyListBodyBytes}},
+      {"account-info/get", {&BackendService::GetAccountInfo, true, kSmallBodyBytes}},
+      {"statistics/get", {&BackendService::GetStatistics, true, kSmallBodyBytes}},
+      {"title-data/get", {&BackendService::GetTitleData, true, kKeyListBodyBytes}},
+      {"news/get", {&BackendService::GetTitleNews, true, kSmallBodyBytes}},
+      {"leaderboard/get", {&BackendService::GetLeaderboard, true, kSmallBodyBytes}},
+      {"friends/get", {&BackendService::GetFriends, true, kSmallBodyBytes}},
+      {"friends/add", {&BackendService::AddFriend, true, kSmallBodyBytes}},
+      {"currency/add", {&BackendService::AddCurrency, true, kSmallBodyBytes}},
+      {"currency/subtract", {&BackendService::SubtractCurrency, true, kSmallBodyBytes}},
   };
+}
+
+namespace {
+
+BackendResponse Refusal(const ApiError& error) {
+  return BackendResponse{HttpStatus(error.code), ErrorBody(error), error.retryAfterSeconds};
+}
+
+}  // namespace
+
+size_t BackendService::MaxBodyBytes(const std::string& operation) const {
+  const auto route = routes_.find(operation);
+  return route == routes_.end() ? 0 : route->second.maxBodyBytes;
+}
+
+std::optional<BackendResponse> BackendService::Admit(const std::string& operation, const std::string& ticket,
+                                                     std::optional<uint64_t> declaredBodyBytes) const {
+  const auto route = routes_.find(operation);
+  if (route == routes_.end()) return Refusal({ErrorCode::kNotFound, "no such operation: " + operation});
+  if (route->second.needsTicket && (ticket.empty() || !tickets_.verify(ticket)))
+    return Refusal({ErrorCode::kNotAuthenticated, "missing, invalid or expired ticket: log in again"});
+  if (declaredBodyBytes && *declaredBodyBytes > route->second.maxBodyBytes)
+    return Refusal({ErrorCode::kRequestTooLarge, "the request body of " + operation + " may be at most " +
+                                                     std::to_string(route->second.maxBodyBytes) + " bytes"});
+  return std::nullopt;
 }
 
 bool BackendService::Knows(const std::string& operation) const {
@@ -46,14 +74,14 @@ bool BackendService::Knows(const std::string& operation) const {
 }
 
 BackendResponse BackendService::Handle(const BackendRequest& request) {
-  auto refuse = [](const ApiError& error) {
-    return BackendResponse{HttpStatus(error.code), ErrorBody(error), error.retryAfterSeconds};
-  };
+  const auto& refuse = Refusal;
   const auto route = routes_.find(request.operation);
   if (route == routes_.end())
     return refuse({ErrorCode::kNotFound, "no such operation: " + request.operation});
-  if (request.body.size() > kMaxBodyBytes)
-    return refuse({ErrorCode::kRequestTooLarge, "the request body is larger than 4 MiB"});
+  if (request.body.size() > route->second.maxBodyBytes)
+    return refuse({ErrorCode::kRequestTooLarge, "the request body of " + request.operation +
+                                                    " may be at most " +
+                                                    std::to_string(route->second.maxBodyBytes) + " bytes"});
 
   Caller caller;
   if (route->second.needsTicket) {

@@ -33,9 +33,26 @@ struct BackendClock {
   static BackendClock System();
 };
 
+// What one player may store and claim. The game awards its winnings on the client, so the backend bounds
+// what a client can grant itself: no more per call than one game can pay, no more per hour than a
+// player can win, counters that only grow a plausible step at a time.
+struct PlayerLimits {
+  size_t maxValueBytes = 32 << 10;  // one player data value; the game's largest, "achievements", is ~3 KB
+  size_t maxKeysPerPlayer = 32;     // records one player may keep; the game writes six
+  // The most one currency/add may grant: the largest stake's winnings, 500 coins from each of four seats.
+  int64_t maxCoinsPerAdd = 2000;
+  RateLimit coinsPerHour{200000, 200000 / 3600.0};  // a hundred such wins an hour, spent at once or spread
+  int64_t maxBalance = 2147483647;                  // what the game's coin count holds
+  int64_t maxCounter = 2147483647;                  // "playerXP", "gamesPlayed", "gamesWon"
+  // Growth of "gamesPlayed" and of "gamesWon" (each its own budget): at most `burst` in one write, refilled
+  // at one game per 20 s, the shortest a game with its result countdown takes.
+  RateLimit counterGrowth{30, 1 / 20.0};
+};
+
 struct BackendOptions {
   std::filesystem::path dataDir;  // title-data.json and news.json live here
   RateLimit rateLimit;
+  PlayerLimits limits;
   int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
   std::map<std::string, int64_t> startingBalances{{"CN", 1000}};
   int64_t titleCheckIntervalMs = 1000;
@@ -61,6 +78,14 @@ class BackendService {
   // Thread-safe; may block on the store.
   BackendResponse Handle(const BackendRequest& request);
 
+  // Looks at a request before its body is read: an unknown operation, a missing or bad ticket, or a
+  // declared body above the operation's limit is refused here (the same answer Handle would give), so
+  // the HTTP layer never reads such a body.
+  std::optional<BackendResponse> Admit(const std::string& operation, const std::string& ticket,
+                                       std::optional<uint64_t> declaredBodyBytes) const;
+  // The largest body `operation` accepts: what its largest legal request needs.
+  size_t MaxBodyBytes(const std::string& operation) const;
+
   // Whether `operation` names an operation (the HTTP layer answers 404 for others).
   bool Knows(const std::string& operation) const;
 
@@ -73,6 +98,7 @@ class BackendService {
   struct Route {
     Operation run;
     bool needsTicket;
+    size_t maxBodyBytes;
   };
 
   Json Login(const Caller&, const Json& body);
@@ -91,6 +117,9 @@ class BackendService {
   Json SubtractCurrency(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
+  // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.
+  void ChargeCounters(const Caller&, const std::vector<storage::DataWrite>& writes,
+                      std::vector<std::pair<std::string, double>>* charged);
   Json AccountJson(const storage::Account& account, bool own) const;
   Json StatisticsJson(const std::string& playerId);
   void RequireAccount(const std::string& playerId);
@@ -100,6 +129,8 @@ class BackendService {
   BackendOptions options_;
   BackendClock clock_;
   RateLimiter limiter_;
+  RateLimiter coinBudget_;
+  RateLimiter counterBudget_;
   TitleContent title_;
   std::map<std::string, Route> routes_;
 };

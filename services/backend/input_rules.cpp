@@ -45,6 +45,25 @@ std::string CheckAvatarUrl(std::string_view url) {
   return {};
 }
 
+bool IsCounterKey(std::string_view key) {
+  return key == kPlayerXpKey || IsGrowingCounterKey(key);
+}
+
+bool IsGrowingCounterKey(std::string_view key) {
+  return key == kGamesPlayedKey || key == kGamesWonKey;
+}
+
+std::optional<int64_t> ParseCounterValue(std::string_view text, int64_t max) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
 bool LooksLikePlayerId(std::string_view id) {
   if (id.size() != 16) return false;
   for (char c : id) {

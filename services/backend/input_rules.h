@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,12 +16,33 @@ inline constexpr size_t kMinDisplayNameChars = 3;
 inline constexpr size_t kMaxDisplayNameChars = 25;
 inline constexpr size_t kMaxKeysPerWrite = 10;
 inline constexpr size_t kMaxKeyBytes = 128;
-inline constexpr size_t kMaxValueBytes = 300000;
+inline constexpr size_t kMaxKeysPerRead = 100;
 inline constexpr size_t kMaxAvatarUrlBytes = 2048;
 inline constexpr int kMaxLeaderboardPage = 100;
 inline constexpr int kMaxNewsItems = 100;
-inline constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;  // ten full values, escaped, fit comfortably
 inline constexpr int64_t kMaxCurrencyAmount = 2147483647;
+
+// Request bodies, counted as sent: a JSON string may spell every byte as a six-byte \u escape, so each
+// limit is six times the largest legal text it carries, plus room for the names around it.
+inline constexpr size_t kMaxEscapedBytesPerByte = 6;
+inline constexpr size_t kSmallBodyBytes = 16 << 10;  // a 2048-byte avatar URL, escaped, is the largest
+// A list of up to 100 keys (player-data/get, title-data/get).
+inline constexpr size_t kKeyListBodyBytes =
+    kMaxKeysPerRead * (kMaxEscapedBytesPerByte * kMaxKeyBytes + 3) + 1024;
+// player-data/update with ten entries of the largest key and value.
+inline constexpr size_t DataWriteBodyBytes(size_t maxValueBytes) {
+  return kMaxKeysPerWrite * (kMaxEscapedBytesPerByte * (kMaxKeyBytes + maxValueBytes) + 8) + 1024;
+}
+
+// Player data records the game keeps as decimal counters. All three must be whole numbers in range;
+// "gamesPlayed" and "gamesWon" only ever grow, in plausible steps.
+inline constexpr const char* kPlayerXpKey = "playerXP";
+inline constexpr const char* kGamesPlayedKey = "gamesPlayed";
+inline constexpr const char* kGamesWonKey = "gamesWon";
+bool IsCounterKey(std::string_view key);
+bool IsGrowingCounterKey(std::string_view key);
+// The value of a counter record: decimal digits only, at most `max`; nullopt otherwise.
+std::optional<int64_t> ParseCounterValue(std::string_view text, int64_t max);
 
 bool HasControlCharacter(std::string_view text);
 // Number of code points of valid UTF-8 text (text from the JSON parser is always valid).

@@ -116,29 +116,90 @@ json BackendService::UpdatePlayerData(const Caller& caller, const json& body) {
   if (data == body.end() || !data->is_object() || data->empty())
     Fail(ErrorCode::kInvalidParams, "data must be an object of one or more key: value pairs");
   if (data->size() > kMaxKeysPerWrite) Fail(ErrorCode::kInvalidParams, "at most 10 keys in one write");
+  const PlayerLimits& limits = options_.limits;
   std::vector<storage::DataWrite> writes;
   for (const auto& [key, value] : data->items()) {
     if (auto problem = CheckDataKey(key); !problem.empty()) Fail(ErrorCode::kInvalidParams, problem);
     storage::DataWrite write{key, std::nullopt, isPublic};
     if (value.is_string()) {
-      if (value.get_ref<const std::string&>().size() > kMaxValueBytes)
-        Fail(ErrorCode::kInvalidParams, "the value of " + key + " is larger than 300000 bytes");
-      write.value = value.get<std::string>();
+      const auto& text = value.get_ref<const std::string&>();
+      if (text.size() > limits.maxValueBytes)
+        Fail(ErrorCode::kInvalidParams,
+             "the value of " + key + " is larger than " + std::to_string(limits.maxValueBytes) + " bytes");
+      if (IsCounterKey(key) && !ParseCounterValue(text, limits.maxCounter))
+        Fail(ErrorCode::kValueOutOfRange,
+             key + " must be a whole number from 0 to " + std::to_string(limits.maxCounter));
+      write.value = text;
+      write.keepHigher = IsGrowingCounterKey(key);
     } else if (!value.is_null()) {
       Fail(ErrorCode::kInvalidParams, "the value of " + key + " must be a string, or null to delete it");
+    } else if (IsGrowingCounterKey(key)) {
+      Fail(ErrorCode::kInvalidParams, key + " only grows: it cannot be deleted");
     }
     writes.push_back(std::move(write));
   }
-  if (!store_->UpdatePlayerData(caller.playerId, writes, clock_.unixMs()))
-    Fail(ErrorCode::kAccountNotFound, "the account is gone");
+  std::vector<std::pair<std::string, double>> charged;
+  ChargeCounters(caller, writes, &charged);
+  try {
+    if (!store_->UpdatePlayerData(caller.playerId, writes, clock_.unixMs(), limits.maxKeysPerPlayer))
+      Fail(ErrorCode::kAccountNotFound, "the account is gone");
+  } catch (const storage::DataQuotaExceeded&) {
+    for (const auto& [bucket, cost] : charged)
+      counterBudget_.Refund(bucket, cost);
+    Fail(ErrorCode::kDataQuotaExceeded,
+         "a player keeps at most " + std::to_string(limits.maxKeysPerPlayer) + " records: delete one first");
+  } catch (...) {
+    for (const auto& [bucket, cost] : charged)
+      counterBudget_.Refund(bucket, cost);
+    throw;
+  }
   return {{"updated", writes.size()}};
+}
+
+void BackendService::ChargeCounters(const Caller& caller, const std::vector<storage::DataWrite>& writes,
+                                    std::vector<std::pair<std::string, double>>* charged) {
+  std::vector<std::string> keys;
+  for (const auto& w : writes) {
+    if (w.keepHigher) keys.push_back(w.key);
+  }
+  if (keys.empty()) return;
+  // Growth is measured from what is committed: a write still in flight makes the next one look larger,
+  // never smaller, so a budget can be over-charged but never outrun.
+  const auto stored = store_->GetPlayerData(caller.playerId, false, keys);
+  const double burst = options_.limits.counterGrowth.burst;
+  for (const auto& w : writes) {
+    if (!w.keepHigher) continue;
+    int64_t before = 0;
+    if (auto it = stored.find(w.key); it != stored.end())
+      before = ParseCounterValue(it->second.value, INT64_MAX).value_or(0);
+    const int64_t growth = *ParseCounterValue(*w.value, INT64_MAX) - before;
+    if (growth <= 0) continue;
+    if (static_cast<double>(growth) > burst) {
+      for (const auto& [b, cost] : *charged)
+        counterBudget_.Refund(b, cost);
+      charged->clear();
+      Fail(ErrorCode::kStatisticStepTooLarge, w.key + " may grow by at most " +
+                                                  std::to_string(static_cast<int64_t>(burst)) +
+                                                  " in one write, not " + std::to_string(growth));
+    }
+    const std::string bucket = w.key + ":" + caller.playerId;
+    if (int wait = counterBudget_.Take(bucket, clock_.steadyMs(), static_cast<double>(growth))) {
+      for (const auto& [b, cost] : *charged)
+        counterBudget_.Refund(b, cost);
+      charged->clear();
+      throw ApiFailure{{ErrorCode::kStatisticRateExceeded,
+                        w.key + " grows faster than games can be played: retry after the given seconds",
+                        wait}};
+    }
+    charged->emplace_back(bucket, static_cast<double>(growth));
+  }
 }
 
 json BackendService::GetPlayerData(const Caller& caller, const json& body) {
   const std::string target = OptionalString(body, "playerId").value_or(caller.playerId);
   std::vector<std::string> keys;
   if (auto it = body.find("keys"); it != body.end() && !it->is_null()) {
-    if (!it->is_array() || it->size() > 100)
+    if (!it->is_array() || it->size() > kMaxKeysPerRead)
       Fail(ErrorCode::kInvalidParams, "keys must be a list of up to 100 keys");
     for (const auto& key : *it) {
       if (!key.is_string()) Fail(ErrorCode::kInvalidParams, "keys must be strings");
@@ -166,6 +227,8 @@ json BackendService::GetTitleData(const Caller&, const json& body) {
   json out = json::object();
   auto data = title_.TitleData(clock_.steadyMs());
   auto keys = body.find("keys");
+  if (keys != body.end() && keys->is_array() && keys->size() > kMaxKeysPerRead)
+    Fail(ErrorCode::kInvalidParams, "keys must be a list of up to 100 keys");
   for (const auto& [key, value] : data) {
     if (keys != body.end() && keys->is_array() && std::find(keys->begin(), keys->end(), key) == keys->end())
       continue;

@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kForgetThreshold = 100000;  // buckets kept before idle ones are dropped
 }
 
-int RateLimiter::Take(const std::string& key, int64_t nowMs) {
+int RateLimiter::Take(const std::string& key, int64_t nowMs, double cost) {
   if (limit_.perSecond <= 0) return 0;  // limiting switched off
   std::lock_guard lock(mutex_);
   if (buckets_.size() >= kForgetThreshold) ForgetIdle(nowMs);
@@ -19,12 +19,19 @@ int RateLimiter::Take(const std::string& key, int64_t nowMs) {
     b.tokens = std::min(limit_.burst, b.tokens + (nowMs - b.lastMs) / 1000.0 * limit_.perSecond);
     b.lastMs = nowMs;
   }
-  if (b.tokens >= 1.0) {
-    b.tokens -= 1.0;
+  if (b.tokens >= cost) {
+    b.tokens -= cost;
     return 0;
   }
-  const double wait = (1.0 - b.tokens) / limit_.perSecond;
-  return std::max(1, static_cast<int>(std::ceil(wait)));
+  const double wait = (cost - b.tokens) / limit_.perSecond;
+  return std::max(1, static_cast<int>(std::min(std::ceil(wait), 1e9)));
+}
+
+void RateLimiter::Refund(const std::string& key, double cost) {
+  if (limit_.perSecond <= 0) return;
+  std::lock_guard lock(mutex_);
+  if (auto it = buckets_.find(key); it != buckets_.end())
+    it->second.tokens = std::min(limit_.burst, it->second.tokens + cost);
 }
 
 void RateLimiter::ForgetIdle(int64_t nowMs) {

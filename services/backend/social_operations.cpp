@@ -84,7 +84,27 @@ json BackendService::ChangeCurrency(const Caller& caller, const json& body, bool
   const auto amount = OptionalInteger(body, "amount");
   if (!amount || *amount < 0 || *amount > kMaxCurrencyAmount)
     Fail(ErrorCode::kInvalidParams, "amount must be an integer from 0 to 2147483647");
-  const auto change = store_->ChangeBalance(caller.playerId, code, subtract ? -*amount : *amount);
+  const PlayerLimits& limits = options_.limits;
+  // Winnings and rewards are granted by the client; what one call and one hour may grant is bounded here.
+  // Taking coins away needs no such bound.
+  const std::string bucket = code + ":" + caller.playerId;
+  if (!subtract) {
+    if (*amount > limits.maxCoinsPerAdd)
+      Fail(ErrorCode::kAmountAboveLimit,
+           "one currency/add grants at most " + std::to_string(limits.maxCoinsPerAdd) + " " + code);
+    if (int wait = coinBudget_.Take(bucket, clock_.steadyMs(), static_cast<double>(*amount)))
+      throw ApiFailure{{ErrorCode::kCurrencyRateExceeded,
+                        "the hourly budget of " + code + " is spent: retry after the given seconds", wait}};
+  }
+  storage::CurrencyChange change;
+  try {
+    change = store_->ChangeBalance(caller.playerId, code, subtract ? -*amount : *amount, limits.maxBalance);
+  } catch (...) {
+    if (!subtract) coinBudget_.Refund(bucket, static_cast<double>(*amount));
+    throw;
+  }
+  if (!subtract && change.outcome != storage::CurrencyOutcome::kApplied)
+    coinBudget_.Refund(bucket, static_cast<double>(*amount));
   switch (change.outcome) {
     case storage::CurrencyOutcome::kApplied:
       break;
@@ -92,7 +112,8 @@ json BackendService::ChangeCurrency(const Caller& caller, const json& body, bool
       Fail(ErrorCode::kInsufficientFunds, "the balance of " + code + " is " + std::to_string(change.balance) +
                                               ", less than " + std::to_string(*amount));
     case storage::CurrencyOutcome::kOverflow:
-      Fail(ErrorCode::kCurrencyOverflow, "the balance would overflow");
+      Fail(ErrorCode::kCurrencyOverflow,
+           "the balance of " + code + " may be at most " + std::to_string(limits.maxBalance));
     case storage::CurrencyOutcome::kNoAccount:
       Fail(ErrorCode::kAccountNotFound, "the account is gone");
   }

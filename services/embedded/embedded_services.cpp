@@ -119,9 +119,7 @@ std::unique_ptr<EmbeddedServices> EmbeddedServices::StartOrFind(const EmbeddedOp
     *whyNot = e.what();
     return nullptr;
   }
-  services::ServerOptions serverOptions;
-  serverOptions.maxHttpBodyBytes = kHttpBodyLimit;
-  out->server_ = std::make_unique<services::Server>(serverOptions);
+  out->server_ = std::make_unique<services::Server>(services::ServerOptions{});
   out->platform_->Mount(*out->server_);
   out->server_->Http().Add(services::http::verb::get, "/healthz",
                            [](const services::HttpRequest& request, const services::HttpContext&) {

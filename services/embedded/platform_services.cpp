@@ -46,6 +46,18 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   options.rateLimit = {Value(rate, "burst", 60.0), Value(rate, "per_second", 20.0)};
   options.startingBalances = {{"CN", Value<int64_t>(backendConfig, "starting_coins", 1000)}};
   options.titleCheckIntervalMs = Value<int64_t>(backendConfig, "title_check_ms", 1000);
+  const json limitsConfig = backendConfig.value("limits", json::object());
+  backend::PlayerLimits& limits = options.limits;
+  limits.maxValueBytes = Value<size_t>(limitsConfig, "max_value_bytes", limits.maxValueBytes);
+  limits.maxKeysPerPlayer = Value<size_t>(limitsConfig, "max_keys_per_player", limits.maxKeysPerPlayer);
+  limits.maxCoinsPerAdd = Value<int64_t>(limitsConfig, "max_coins_per_add", limits.maxCoinsPerAdd);
+  const double coinsPerHour = Value<double>(limitsConfig, "coins_per_hour", limits.coinsPerHour.burst);
+  limits.coinsPerHour = {coinsPerHour, coinsPerHour / 3600.0};
+  limits.maxBalance = Value<int64_t>(limitsConfig, "max_balance", limits.maxBalance);
+  limits.maxCounter = Value<int64_t>(limitsConfig, "max_counter", limits.maxCounter);
+  const double step = Value<double>(limitsConfig, "counter_step", limits.counterGrowth.burst);
+  const double secondsPerStep = Value<double>(limitsConfig, "counter_seconds_per_step", 20.0);
+  limits.counterGrowth = {step, secondsPerStep > 0 ? 1.0 / secondsPerStep : 0.0};
   auto clock = backend::BackendClock::System();
   backend_ = std::make_unique<backend::BackendService>(
       store_, backend::TicketHooksFor(authority, clock.unixMs), options, clock);

@@ -363,15 +363,34 @@ std::map<std::string, DataRecord> SqliteStore::GetPlayerData(const std::string& 
                                                              const std::vector<std::string>& keys) {
   Connection& reader = Reader();
   return Run(reader, "read data", [&] {
+    // Only the rows asked for leave the database: a read of one small key of a player with large records
+    // costs that key, and another player's private records are never read at all.
     std::map<std::string, DataRecord> out;
-    auto& q = Prepare(reader, "SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=?");
-    q.bind(1, playerId);
-    while (q.executeStep()) {
-      DataRecord r{q.getColumn(1).getString(), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt64()};
-      if (publicOnly && !r.isPublic) continue;
-      std::string key = q.getColumn(0).getString();
-      if (!keys.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
-      out.emplace(std::move(key), std::move(r));
+    auto take = [&](SQLite::Statement& q) {
+      while (q.executeStep()) {
+        out.insert_or_assign(
+            q.getColumn(0).getString(),
+            DataRecord{q.getColumn(1).getString(), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt64()});
+      }
+    };
+    if (keys.empty()) {
+      auto& q = Prepare(reader,
+                        "SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=? AND "
+                        "(is_public=1 OR ?=0)");
+      q.bind(1, playerId);
+      q.bind(2, publicOnly ? 1 : 0);
+      take(q);
+      return out;
+    }
+    for (const auto& key : keys) {
+      auto& q =
+          Prepare(reader,
+                  "SELECT key, value, is_public, updated_ms FROM player_data WHERE player_id=? AND key=? "
+                  "AND (is_public=1 OR ?=0)");
+      q.bind(1, playerId);
+      q.bind(2, key);
+      q.bind(3, publicOnly ? 1 : 0);
+      take(q);
     }
     return out;
   });
@@ -380,42 +399,55 @@ std::map<std::string, DataRecord> SqliteStore::GetPlayerData(const std::string& 
 void SqliteStore::ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs) {
   const auto next = ParseCounter(newValue);
   if (!next) return;
-  int64_t previous = 0;
-  {
-    auto& q = Prepare(writer_, "SELECT value FROM player_data WHERE player_id=? AND key=?");
+  const int64_t week = WeekStart(nowMs / 1000);
+  auto read = [&](const char* name, int64_t period) -> std::optional<int64_t> {
+    auto& q = Prepare(writer_, "SELECT value FROM statistics WHERE player_id=? AND name=? AND period=?");
     q.bind(1, playerId);
-    q.bind(2, kGamesWonKey);
-    if (q.executeStep()) previous = ParseCounter(q.getColumn(0).getString()).value_or(0);
+    q.bind(2, name);
+    q.bind(3, period);
+    std::optional<int64_t> value;
+    if (q.executeStep()) value = q.getColumn(0).getInt64();
+    q.tryReset();
+    return value;
+  };
+  // Raises a statistic to `value`; its time changes only when it rises, so ties rank who got there first.
+  auto raise = [&](const char* name, int64_t period, int64_t value) {
+    auto& q =
+        Prepare(writer_,
+                "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, ?, ?, ?) "
+                "ON CONFLICT(player_id, name, period) DO UPDATE SET value=excluded.value, "
+                "updated_ms=excluded.updated_ms WHERE excluded.value > statistics.value");
+    q.bind(1, playerId);
+    q.bind(2, name);
+    q.bind(3, period);
+    q.bind(4, value);
+    q.bind(5, nowMs);
+    q.exec();
+  };
+  const int64_t best = read(kAllTimeStatistic, 0).value_or(0);
+  std::optional<int64_t> base = read(kWeekBaseStatistic, week);
+  if (!base) {
+    base = best;
+    raise(kWeekBaseStatistic, week, best);
   }
-  auto& best =
-      Prepare(writer_,
-              "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, 0, ?, ?) "
-              "ON CONFLICT(player_id, name, period) DO UPDATE SET value=excluded.value, "
-              "updated_ms=excluded.updated_ms "
-              "WHERE excluded.value > statistics.value");
-  best.bind(1, playerId);
-  best.bind(2, kAllTimeStatistic);
-  best.bind(3, *next);
-  best.bind(4, nowMs);
-  if (*next > 0) best.exec();
-  if (*next <= previous) return;
-  auto& weekly =
-      Prepare(writer_,
-              "INSERT INTO statistics(player_id, name, period, value, updated_ms) VALUES(?, ?, ?, ?, ?) "
-              "ON CONFLICT(player_id, name, period) DO UPDATE SET value=statistics.value + excluded.value, "
-              "updated_ms=excluded.updated_ms");
-  weekly.bind(1, playerId);
-  weekly.bind(2, kWeeklyStatistic);
-  weekly.bind(3, WeekStart(nowMs / 1000));
-  weekly.bind(4, *next - previous);
-  weekly.bind(5, nowMs);
-  weekly.exec();
+  if (*next > best) raise(kAllTimeStatistic, 0, *next);
+  if (*next > *base) raise(kWeeklyStatistic, week, *next - *base);
+}
+
+int64_t SqliteStore::CountRecords(const std::string& playerId) {
+  auto& q = Prepare(writer_, "SELECT count(*) FROM player_data WHERE player_id=?");
+  q.bind(1, playerId);
+  q.executeStep();
+  const int64_t count = q.getColumn(0).getInt64();
+  q.tryReset();
+  return count;
 }
 
 bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
-                                   int64_t nowMs) {
+                                   int64_t nowMs, size_t maxKeys) {
   return Write("write data", [&] {
     if (!AccountExists(playerId)) return false;
+    const int64_t before = maxKeys == kNoKeyLimit ? 0 : CountRecords(playerId);
     for (const auto& w : writes) {
       if (!w.value) {
         auto& del = Prepare(writer_, "DELETE FROM player_data WHERE player_id=? AND key=?");
@@ -423,6 +455,16 @@ bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vecto
         del.bind(2, w.key);
         del.exec();
         continue;
+      }
+      if (w.keepHigher) {
+        auto& q = Prepare(writer_, "SELECT value FROM player_data WHERE player_id=? AND key=?");
+        q.bind(1, playerId);
+        q.bind(2, w.key);
+        std::optional<int64_t> stored;
+        if (q.executeStep()) stored = ParseCounter(q.getColumn(0).getString());
+        q.tryReset();
+        const auto next = ParseCounter(*w.value);
+        if (stored && next && *next < *stored) continue;
       }
       if (w.key == kGamesWonKey) ApplyGamesWon(playerId, *w.value, nowMs);
       auto& put = Prepare(
@@ -436,6 +478,13 @@ bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vecto
       put.bind(4, w.isPublic ? 1 : 0);
       put.bind(5, nowMs);
       put.exec();
+    }
+    if (maxKeys != kNoKeyLimit) {
+      // Only a write that adds records is refused: a player above the limit (it was lower once) can still
+      // change or delete what it has.
+      const int64_t after = CountRecords(playerId);
+      if (after > before && after > static_cast<int64_t>(maxKeys))
+        throw DataQuotaExceeded("more than " + std::to_string(maxKeys) + " records");
     }
     return true;
   });
@@ -453,8 +502,8 @@ std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playe
   });
 }
 
-CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std::string& code,
-                                          int64_t delta) {
+CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta,
+                                          int64_t maxBalance) {
   return Write("currency", [&] {
     if (!AccountExists(playerId)) return CurrencyChange{CurrencyOutcome::kNoAccount, 0};
     int64_t balance = 0;
@@ -465,7 +514,7 @@ CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std
       if (q.executeStep()) balance = q.getColumn(0).getInt64();
     }
     int64_t next = 0;
-    if (__builtin_add_overflow(balance, delta, &next))
+    if (__builtin_add_overflow(balance, delta, &next) || (delta > 0 && next > maxBalance))
       return CurrencyChange{CurrencyOutcome::kOverflow, balance};
     if (next < 0) return CurrencyChange{CurrencyOutcome::kInsufficientFunds, balance};
     auto& put = Prepare(writer_,

@@ -42,10 +42,11 @@ class SqliteStore final : public Store {
   bool SetAvatarUrl(const std::string& playerId, const std::string& url) override;
   std::map<std::string, DataRecord> GetPlayerData(const std::string& playerId, bool publicOnly,
                                                   const std::vector<std::string>& keys) override;
-  bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
-                        int64_t nowMs) override;
+  bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes, int64_t nowMs,
+                        size_t maxKeys = kNoKeyLimit) override;
   std::map<std::string, int64_t> GetBalances(const std::string& playerId) override;
-  CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta) override;
+  CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta,
+                               int64_t maxBalance = kNoBalanceLimit) override;
   std::vector<Statistic> GetStatistics(const std::string& playerId, int64_t nowMs) override;
   std::vector<LeaderboardRow> GetLeaderboard(const std::string& statistic, int start, int count,
                                              int64_t nowMs) override;
@@ -68,6 +69,7 @@ class SqliteStore final : public Store {
   // A prepared statement from the connection's cache, reset and with its bindings cleared.
   static SQLite::Statement& Prepare(Connection& c, const char* sql);
   bool AccountExists(const std::string& playerId);
+  int64_t CountRecords(const std::string& playerId);
   void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
 
   // Writes share transactions: each call runs in a savepoint of the open batch and returns once the

@@ -44,7 +44,19 @@ struct DataWrite {
   std::string key;
   std::optional<std::string> value;
   bool isPublic = false;
+  // A decimal counter that never goes down: a value below the stored one (a write that arrives after a
+  // later one, say) leaves the stored one.
+  bool keepHigher = false;
 };
+
+// A data write would leave the player with more records than it may keep. The write had no effect.
+class DataQuotaExceeded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr size_t kNoKeyLimit = static_cast<size_t>(-1);
+inline constexpr int64_t kNoBalanceLimit = INT64_MAX;
 
 struct Statistic {
   std::string name;
@@ -77,10 +89,13 @@ enum class FriendOutcome { kAdded, kAlreadyFriends, kNoSuchPlayer };
 
 // Statistic names the store maintains. Both count games won, computed from writes of the player data
 // record "gamesWon" (a decimal counter the game keeps): the all-time board holds the highest value written,
-// the weekly board the sum of the increases written since the week began (Monday 00:00 UTC).
+// the weekly board how far this week's highest value is above the highest written before the week began
+// (Monday 00:00 UTC). Writing a lower value and then a higher one again counts nothing twice.
 inline constexpr const char* kGamesWonKey = "gamesWon";
 inline constexpr const char* kAllTimeStatistic = "HighScoreLeaderboard";
 inline constexpr const char* kWeeklyStatistic = "WeeklyLeaderboard";
+// Not a board: per week, the all-time value as it stood when the week's first write came.
+inline constexpr const char* kWeekBaseStatistic = "gamesWonBeforeWeek";
 
 class Store {
  public:
@@ -95,17 +110,20 @@ class Store {
   virtual bool SetDisplayName(const std::string& playerId, const std::string& name) = 0;
   virtual bool SetAvatarUrl(const std::string& playerId, const std::string& url) = 0;
 
-  // Reads the player's records: every record, or only the public ones; `keys` empty means all keys.
+  // Reads the player's records: every record, or only the public ones; `keys` empty means all keys. Only
+  // the records asked for are read.
   virtual std::map<std::string, DataRecord> GetPlayerData(const std::string& playerId, bool publicOnly,
                                                           const std::vector<std::string>& keys) = 0;
-  // Applies all entries in one transaction, together with the statistics they feed.
+  // Applies all entries in one transaction, together with the statistics they feed. False when there is no
+  // such account; DataQuotaExceeded when the write would add records beyond `maxKeys`.
   virtual bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
-                                int64_t nowMs) = 0;
+                                int64_t nowMs, size_t maxKeys = kNoKeyLimit) = 0;
 
   virtual std::map<std::string, int64_t> GetBalances(const std::string& playerId) = 0;
-  // Adds `delta` (negative to subtract). A change that would take the balance below zero is refused.
-  virtual CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code,
-                                       int64_t delta) = 0;
+  // Adds `delta` (negative to subtract). A change that would take the balance below zero, or above
+  // `maxBalance`, is refused.
+  virtual CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta,
+                                       int64_t maxBalance = kNoBalanceLimit) = 0;
 
   // The player's statistics as they stand at `nowMs` (a weekly value from an earlier week reads as 0).
   virtual std::vector<Statistic> GetStatistics(const std::string& playerId, int64_t nowMs) = 0;

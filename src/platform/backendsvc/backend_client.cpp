@@ -10,7 +10,7 @@ bool BackendError::Retryable() const {
     case BackendErrorCode::kTooManyRequests:
       return true;
     default:
-      return httpStatus >= 500;
+      return httpStatus >= 500 || httpStatus == 429;  // 429: every budget refills
   }
 }
 

@@ -16,9 +16,7 @@ class BackendApiTest : public BackendFixture {
  protected:
   void Start() override {
     BackendFixture::Start();
-    services::ServerOptions options;
-    options.maxHttpBodyBytes = 5 << 20;
-    server_ = std::make_unique<services::Server>(options);
+    server_ = std::make_unique<services::Server>(serverOptions_);
     MountBackend(server_->Http(), *service_);
     std::string why;
     ASSERT_TRUE(server_->Start(&why)) << why;
@@ -55,6 +53,7 @@ class BackendApiTest : public BackendFixture {
   }
   using BackendFixture::Call;
 
+  services::ServerOptions serverOptions_;  // tests may change it before Start()
   std::unique_ptr<services::Server> server_;
 };
 

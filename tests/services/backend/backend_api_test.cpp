@@ -147,8 +147,8 @@ TEST_F(BackendApiTest, InputRules) {
       {"display-name/update", {{"displayName", "tab\tname"}}, 400},
       {"player-data/update", {{"data", tenKeys}}, 200},
       {"player-data/update", {{"data", elevenKeys}}, 400},
-      {"player-data/update", {{"data", {{"big", std::string(300000, 'v')}}}}, 200},
-      {"player-data/update", {{"data", {{"big", std::string(300001, 'v')}}}}, 400},
+      {"player-data/update", {{"data", {{"big", std::string(32768, 'v')}}}}, 200},
+      {"player-data/update", {{"data", {{"big", std::string(32769, 'v')}}}}, 400},
       {"player-data/update", {{"data", {{"n", 5}}}}, 400},
       {"player-data/update", {{"data", json::object()}}, 400},
       {"player-data/update", {{"data", {{"k", "v"}}}, {"permission", "Secret"}}, 400},
@@ -306,11 +306,14 @@ class UnavailableStore : public storage::Store {
                                                            const std::vector<std::string>&) override {
     Down();
   }
-  bool UpdatePlayerData(const std::string&, const std::vector<storage::DataWrite>&, int64_t) override {
+  bool UpdatePlayerData(const std::string&, const std::vector<storage::DataWrite>&, int64_t,
+                        size_t) override {
     Down();
   }
   std::map<std::string, int64_t> GetBalances(const std::string&) override { Down(); }
-  storage::CurrencyChange ChangeBalance(const std::string&, const std::string&, int64_t) override { Down(); }
+  storage::CurrencyChange ChangeBalance(const std::string&, const std::string&, int64_t, int64_t) override {
+    Down();
+  }
   std::vector<storage::Statistic> GetStatistics(const std::string&, int64_t) override { Down(); }
   std::vector<storage::LeaderboardRow> GetLeaderboard(const std::string&, int, int, int64_t) override {
     Down();

@@ -162,10 +162,13 @@ TEST_F(SqliteStoreTest, GamesWonFeedBothBoardsAndTheWeeklyOneResetsOnMonday) {
   const int64_t nextMonday = (kMonday + 7 * 86400) * 1000;
   EXPECT_TRUE(store_->GetLeaderboard(kWeeklyStatistic, 0, 10, nextMonday).empty());
   EXPECT_EQ(store_->GetLeaderboard(kAllTimeStatistic, 0, 10, nextMonday).size(), 2u);
-  WriteGamesWon(b, 3, nextMonday + kDayMs);  // from the stored 2: +1 in the new week
+  // The new week counts from the highest value written before it (5), not from the lower one stored last.
+  WriteGamesWon(b, 3, nextMonday + kDayMs);
+  EXPECT_TRUE(store_->GetLeaderboard(kWeeklyStatistic, 0, 10, nextMonday + kDayMs).empty());
+  WriteGamesWon(b, 7, nextMonday + kDayMs + 1);
   auto fresh = store_->GetLeaderboard(kWeeklyStatistic, 0, 10, nextMonday + kDayMs);
   ASSERT_EQ(fresh.size(), 1u);
-  EXPECT_EQ(fresh[0].value, 1);
+  EXPECT_EQ(fresh[0].value, 2);
   auto stats = store_->GetStatistics(a, nextMonday);
   ASSERT_EQ(stats.size(), 2u);
   EXPECT_EQ(stats[0].value, 6);
