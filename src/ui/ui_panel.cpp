@@ -15,6 +15,21 @@ void UIPanel::setTweening(bool value) {
   Game::tweeningUI = value;
 }
 
+void UIPanel::Hold(const ruvo::engine::Handle<UIPanel>& panel) {
+  Game::tweeningUI = true;
+  if (panel) panel->holdsFlag_ = true;
+}
+
+void UIPanel::Release(const ruvo::engine::Handle<UIPanel>& panel) {
+  Game::tweeningUI = false;
+  if (panel) panel->holdsFlag_ = false;
+}
+
+void UIPanel::OnDestroy() {
+  if (holdsFlag_) Game::tweeningUI = false;
+  holdsFlag_ = false;
+}
+
 ruvo::canvas::CanvasGroup* UIPanel::Group() {
   if (!lookedUp_) {
     _canvasGroup = GetGameObject().GetComponent<ruvo::canvas::CanvasGroup>();
@@ -26,4 +41,5 @@ ruvo::canvas::CanvasGroup* UIPanel::Group() {
 void UIPanel::KillTweens() {
   moveTween_.Kill();
   fadeTween_.Kill();
+  holdsFlag_ = false;  // a killed transition never ends; whoever killed it answers for the flag
 }

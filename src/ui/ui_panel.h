@@ -4,6 +4,7 @@
 
 #include "platform/canvas/canvas.h"
 #include "platform/engine/component.h"
+#include "platform/engine/handle.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tween.h"
 
@@ -17,8 +18,14 @@ class UIPanel : public ruvo::engine::Component {
   bool IsActive() const;
   static bool tweening();
   static void setTweening(bool value);
+  void OnDestroy() override;
 
  protected:
+  // A transition of this panel holds Game::tweeningUI from its start to its end. A panel destroyed in
+  // between (its scene was unloaded mid-transition) gives the flag back: otherwise no screen or window
+  // of the next scene could ever open.
+  static void Hold(const ruvo::engine::Handle<UIPanel>& panel);
+  static void Release(const ruvo::engine::Handle<UIPanel>& panel);
   // The panel's opacity group, looked up once; null when it has none.
   ruvo::canvas::CanvasGroup* Group();
   void KillTweens();
@@ -27,4 +34,5 @@ class UIPanel : public ruvo::engine::Component {
  private:
   ruvo::canvas::CanvasGroup* _canvasGroup = nullptr;
   bool lookedUp_ = false;
+  bool holdsFlag_ = false;
 };

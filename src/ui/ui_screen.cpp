@@ -36,18 +36,19 @@ void UIScreen::ShowScreen(ScreenTweenCallback onBegin, ScreenTweenCallback onCom
   object.SetActive(true);
   const bool banner = showBannerAd;
   const UIScreens name = screenName;
+  auto panel = HandleAs<UIPanel>();
   moveTween_ = tween::AnchoredMove(object, panelEntryPos, {0, 0}, SCREENANIMATIONTIME)
                    .SetEase(Ease::CircOut)
-                   .OnStart([banner, onBegin] {
+                   .OnStart([panel, banner, onBegin] {
                      if (banner)
                        ZelkUiFramework::UIHooks::ShowBanner();
                      else
                        ZelkUiFramework::UIHooks::HideBanner();
-                     Game::tweeningUI = true;
+                     Hold(panel);
                      if (onBegin) onBegin();
                    })
-                   .OnComplete([name, onComplete] {
-                     Game::tweeningUI = false;
+                   .OnComplete([panel, name, onComplete] {
+                     Release(panel);
                      Game::SetUIState(static_cast<int>(name));
                      if (onComplete) onComplete();
                    });
@@ -75,14 +76,15 @@ void UIScreen::CloseScreen(bool forceClose, ScreenTweenCallback onBegin, ScreenT
                    }).SetEase(Ease::CircIn);
     }
     auto self = object.GetHandle();
+    auto panel = HandleAs<UIPanel>();
     moveTween_ = tween::AnchoredMove(object, {0, 0}, panelExitPos, kExitTime)
                      .SetEase(Ease::CircIn)
-                     .OnStart([onBegin] {
-                       Game::tweeningUI = true;
+                     .OnStart([panel, onBegin] {
+                       Hold(panel);
                        if (onBegin) onBegin();
                      })
-                     .OnComplete([self, onComplete] {
-                       Game::tweeningUI = false;
+                     .OnComplete([panel, self, onComplete] {
+                       Release(panel);
                        if (self) self->SetActive(false);
                        if (onComplete) onComplete();
                      });

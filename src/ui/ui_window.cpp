@@ -33,19 +33,20 @@ void UIWindow::ShowWindow(WindowTweenCallback onBegin, WindowTweenCallback onCom
   GetTransform().SetAnchoredPosition(panelEntryPos);
   auto self = object.GetHandle();
   const bool banner = showBannerAd;
+  auto panel = HandleAs<UIPanel>();
   moveTween_ = tween::AnchoredMove(object, panelEntryPos, {0, 0}, WINDOWANIMATIONTIME)
                    .SetEase(Ease::CircOut)
-                   .OnStart([self, banner, onBegin] {
+                   .OnStart([panel, self, banner, onBegin] {
                      if (self) self->SetActive(true);
                      if (banner)
                        ZelkUiFramework::UIHooks::ShowBanner();
                      else
                        ZelkUiFramework::UIHooks::HideBanner();
                      if (onBegin) onBegin();
-                     Game::tweeningUI = true;
+                     Hold(panel);
                    })
-                   .OnComplete([onComplete] {
-                     Game::tweeningUI = false;
+                   .OnComplete([panel, onComplete] {
+                     Release(panel);
                      if (onComplete) onComplete();
                    });
   UIGame::activeWindow = HandleAs<UIWindow>();
@@ -65,15 +66,16 @@ void UIWindow::CloseWindow(bool forceClose, WindowTweenCallback onBegin, WindowT
                    }).SetEase(Ease::CircIn);
     }
     auto self = object.GetHandle();
+    auto panel = HandleAs<UIPanel>();
     moveTween_ = tween::AnchoredMove(object, {0, 0}, panelExitPos, WINDOWANIMATIONTIME)
                      .SetEase(Ease::CircIn)
-                     .OnStart([onBegin] {
+                     .OnStart([panel, onBegin] {
                        RestoreBannerForScreen();
                        if (onBegin) onBegin();
-                       Game::tweeningUI = true;
+                       Hold(panel);
                      })
-                     .OnComplete([self, onComplete] {
-                       Game::tweeningUI = false;
+                     .OnComplete([panel, self, onComplete] {
+                       Release(panel);
                        if (self) self->SetActive(false);
                        if (onComplete) onComplete();
                      });

@@ -88,29 +88,53 @@ TEST_F(BootAndTitle, OfflineWithAPlayerCountLoadsTheTableWithThatManySeats) {
   }
 }
 
-TEST_F(BootAndTitle, LeavingTheTableReturnsToTheTitleWithTheSameProfile) {
-  auto& title = LoadTitle();
-  const std::string name = PlayerProfile::playerName();
-  title.onPlayOfflineGame();
-  harness.Advance(0.8);
-  Key(engine::kKeyEnter);  // starts with the stored count
-  ASSERT_TRUE(TableLoaded());
-  harness.Advance(3.0);
-  tableview::GameSceneUIController* hud = nullptr;
-  for (auto* scene : engine->Scenes().LoadedScenes())
-    for (const auto& root : scene->Roots())
-      for (auto* c : root->GetComponentsInChildren<tableview::GameSceneUIController>())
-        hud = c;
-  ASSERT_NE(hud, nullptr) << "the drawn table's HUD";
-  hud->QuitGame();
-  harness.Advance(0.8);
-  ASSERT_TRUE(DialogBox::showingDialog());
-  Key(engine::kKeyEnter);  // the dialog's keyboard confirms
-  harness.Advance(3.0);
-  EXPECT_FALSE(TableLoaded());
-  ASSERT_NE(Title(), nullptr) << "back on the title";
-  EXPECT_EQ(Title()->mName->GetText(), name);
-  EXPECT_FALSE(DialogBox::showingLoadingScreen());
+// Every way off the table ends on a title that answers: its main screen is up (not only its scene
+// loaded) and Offline opens the player count again.
+TEST_F(BootAndTitle, LeavingTheTableReturnsToAWorkingTitleWithTheSameProfile) {
+  enum class From { Gameplay, PauseScreen, ResultByBackKey };
+  for (const From from : {From::Gameplay, From::PauseScreen, From::ResultByBackKey}) {
+    SCOPED_TRACE(int(from));
+    auto& title = LoadTitle();
+    const std::string name = PlayerProfile::playerName();
+    title.onPlayOfflineGame();
+    harness.Advance(0.8);
+    Key(engine::kKeyEnter);  // starts with the stored count
+    ASSERT_TRUE(TableLoaded());
+    harness.Advance(3.0);
+    tableview::GameSceneUIController* hud = nullptr;
+    for (auto* scene : engine->Scenes().LoadedScenes())
+      for (const auto& root : scene->Roots())
+        for (auto* c : root->GetComponentsInChildren<tableview::GameSceneUIController>())
+          hud = c;
+    ASSERT_NE(hud, nullptr) << "the drawn table's HUD";
+    switch (from) {
+      case From::Gameplay:
+        hud->QuitGame();
+        break;
+      case From::PauseScreen:
+        Back();
+        ASSERT_EQ(Game::uiScreen, int(UIScreens::PauseScreen));
+        hud->QuitGame();
+        break;
+      case From::ResultByBackKey:
+        findGameScene(engine->Scenes())->showResultScreen();
+        harness.Advance(2.0);
+        ASSERT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+        Back();
+        break;
+    }
+    harness.Advance(0.8);
+    ASSERT_TRUE(DialogBox::showingDialog());
+    Key(engine::kKeyEnter);  // the dialog's keyboard confirms
+    ASSERT_TRUE(harness.RunUntil(
+        [&] { return !TableLoaded() && Title() && Game::uiScreen == int(UIScreens::MainMenuScreen); }, 5))
+        << "the title's main screen is up";
+    EXPECT_EQ(Title()->mName->GetText(), name);
+    EXPECT_FALSE(DialogBox::showingLoadingScreen());
+    harness.Advance(1.0);  // the loading layer fades out
+    Click(std::string(kTitleScreen) + "/Menu/PlayOfflineButton");
+    EXPECT_TRUE(Title()->isShowingPlayerSelDlg) << "the title answers";
+  }
 }
 
 TEST_F(BootAndTitle, ThePlayerCountGroupKeepsExactlyOneChoiceOn) {
