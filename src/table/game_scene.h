@@ -137,6 +137,9 @@ class GameScene : public engine::Component {
   void reverseGameDirection();
   void showActionAnim(CardType cardType);
   void playAi(int playerindex, PlaySteps step);
+  // Computer turns wait: the application is in the background at an online table, or the player has
+  // paused an offline game (online the others play on, so the pause screen only covers the table).
+  bool computerTurnsHeld() const;
   void onNoMatchForAi();
   void onPlayTimeOut(int seatId);
   void onHandleLocalTimeout(int seatId);
@@ -254,6 +257,8 @@ class GameScene : public engine::Component {
 
  private:
   engine::Routine playAiRoutine(int playerindex, PlaySteps step, uint64_t epoch);
+  // Waits `seconds` of game time, then for as long as computer turns are held (or the game changed).
+  engine::Routine computerWait(double seconds, uint64_t epoch);
   void finishTurnAfterEffect(int playerIndex);
   void toast(const std::string& text);
   std::string penaltyText() const;

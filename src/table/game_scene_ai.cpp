@@ -11,14 +11,23 @@ void GameScene::playAi(int playerindex, PlaySteps step) {
   StartRoutine(playAiRoutine(playerindex, step, mGameEpoch));
 }
 
-// Every wait is followed by a check of the game epoch: a routine started for an earlier game (the table
-// was reset or dealt again meanwhile) ends without acting.
-engine::Routine GameScene::playAiRoutine(int playerindex, PlaySteps step, uint64_t epoch) {
-  while (mIsPaused) {
+bool GameScene::computerTurnsHeld() const {
+  return mIsPaused || (!isOnlineGame() && mHud && mHud->pauseScreenShown());
+}
+
+engine::Routine GameScene::computerWait(double seconds, uint64_t epoch) {
+  if (seconds > 0) co_await engine::Wait{seconds};
+  while (epoch == mGameEpoch && computerTurnsHeld())
     co_await engine::Wait{ai_policy::kPauseRecheck};
-    if (epoch != mGameEpoch) co_return;
-  }
-  co_await engine::Wait{ai_policy::kSeatDelay};
+}
+
+// Every wait is followed by a check of the game epoch: a routine started for an earlier game (the table
+// was reset or dealt again meanwhile) ends without acting. Each wait also lasts as long as computer
+// turns are held, so a pause stops the seat before its next step.
+engine::Routine GameScene::playAiRoutine(int playerindex, PlaySteps step, uint64_t epoch) {
+  co_await computerWait(0, epoch);
+  if (epoch != mGameEpoch) co_return;
+  co_await computerWait(ai_policy::kSeatDelay, epoch);
   if (epoch != mGameEpoch) co_return;
   RuvoPlayer* player = seat(playerindex);
   if (!player) co_return;
@@ -31,18 +40,18 @@ engine::Routine GameScene::playAiRoutine(int playerindex, PlaySteps step, uint64
   switch (step) {
     case PlaySteps::EndTurn:
       player->mPlayingState = RuvoPlayer::PlayerState::CanEndGame;
-      co_await engine::Wait{ai_policy::kEndTurnDelay};
+      co_await computerWait(ai_policy::kEndTurnDelay, epoch);
       if (epoch != mGameEpoch) co_return;
       onEndTurnTap(mCurPlayerIndex, false);
       break;
     case PlaySteps::TakeCardFromDeck:
-      co_await engine::Wait{ai_policy::kThinkDelay};
+      co_await computerWait(ai_policy::kThinkDelay, epoch);
       if (epoch != mGameEpoch) co_return;
       onDeckTap(mCurPlayerIndex);
       if (RuvoPlayer* p = seat(playerindex)) p->mPlayingState = RuvoPlayer::PlayerState::CardTakenFromDeck;
       break;
     case PlaySteps::MakeMatch: {
-      co_await engine::Wait{ai_policy::kThinkDelay};
+      co_await computerWait(ai_policy::kThinkDelay, epoch);
       if (epoch != mGameEpoch) co_return;
       player = seat(playerindex);
       if (!player) co_return;

@@ -35,6 +35,7 @@ class GameSceneUIController : public ZelkUiFramework::UIController, public Table
   void ShowScreen(int screen, std::function<void()> onComplete, bool forceClose) override;
   int CurrentScreen() const override;
   void updateCollectiveBet(int amount) override;
+  bool pauseScreenShown() const override { return gamePaused; }
 
   void InitApp() override;
   void HandleBack() override;

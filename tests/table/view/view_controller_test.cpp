@@ -52,6 +52,29 @@ TEST_F(ViewController, BackTogglesPauseAndAsksToQuitOnTheResult) {
   EXPECT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
 }
 
+// Offline nobody else is waiting: the pause screen stops the computer seats, even one whose turn began
+// as the screen came up, and they go on once it is closed.
+TEST_F(ViewController, ThePauseScreenHoldsTheComputerSeatsOffline) {
+  Open(4);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  table->onPass();  // the turn goes to the computer seat on the left
+  Back();           // at once
+  ASSERT_TRUE(hud->gamePaused);
+  const int left = table->mCurPlayerIndex;
+  std::vector<int> held;
+  for (int s = 1; s < 4; ++s)
+    held.push_back(table->seat(s)->cardCount());
+  const size_t pile = table->mDiscardPileCards.size();
+  harness.Advance(6.0);
+  EXPECT_EQ(table->mCurPlayerIndex, left);
+  EXPECT_EQ(table->mDiscardPileCards.size(), pile);
+  for (int s = 1; s < 4; ++s)
+    EXPECT_EQ(table->seat(s)->cardCount(), held[size_t(s - 1)]) << "seat " << s;
+  Back();
+  EXPECT_FALSE(hud->gamePaused);
+  EXPECT_TRUE(harness.RunUntil([&] { return MyMove(); }, 30)) << "the computer seats play on";
+}
+
 TEST_F(ViewController, ResultRequestedDuringAPauseTransitionStillArrives) {
   Open(2);
   ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
