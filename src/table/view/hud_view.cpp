@@ -127,7 +127,11 @@ GameObject* Window(GameObject& safe, const std::string& name, UIWindows id, LKey
   w->panelEntryPos = {0, -1100};
   w->panelExitPos = {0, -1100};
   w->showBannerAd = false;
-  AddImage(*window, {0.97f, 0.96f, 0.93f, 1}, 36);
+  // Under the window a dim layer far larger than any screen takes every tap, so nothing of the table
+  // can be pressed while the window is open (it slides and fades with the window).
+  auto* blocker = AddRect(*window, "Blocker", {0.5f, 0.5f}, {0, 0}, {6000, 6000});
+  AddImage(*blocker, {0.01f, 0.03f, 0.05f, 0.55f});
+  AddImage(*AddStretched(*window, "Background"), {0.97f, 0.96f, 0.93f, 1}, 36);
   auto* header = AddRect(*window, "Header", {0.5f, 1}, {0, 0}, {size.x, 120});
   AddImage(*header, {0.12f, 0.36f, 0.55f, 1}, 36);
   auto* t = AddStretched(*header, "Title", 12);

@@ -99,6 +99,47 @@ TEST_F(ViewPlay, KeysDoNothingWhileThePauseScreenIsUp) {
   EXPECT_EQ(table->seat(0)->cardCount(), held + 1);
 }
 
+// A window or a dialog over the table takes every tap: a card edge, the deck and the pass button
+// beneath it stay out of reach until it is closed.
+TEST_F(ViewPlay, WindowsAndDialogsBlockTheTableBeneath) {
+  struct Case {
+    const char* what;
+    std::function<void(tableview::GameSceneUIController&)> open;
+  };
+  const Case cases[] = {
+      {"how to play", [](auto& h) { h.ShowHowToPlayWindow(); }},
+      {"rules", [](auto& h) { h.ShowGameRulesWindow(); }},
+      {"quit dialog", [](auto& h) { h.QuitGame(); }},
+  };
+  Open(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(harness.RunUntil([&] { return MyMove() && Playable(); }, 60));
+    c.open(*hud);
+    harness.Advance(1.0);
+    const int held = table->seat(0)->cardCount();
+    for (auto& card : table->seat(0)->mCards) {
+      Tap(*card->GetGameObject().FindChild("card_front"), 0.15f, 0.95f);  // the lowest edge
+      Tap(*card->GetGameObject().FindChild("card_front"), 0.15f, 0.05f);
+    }
+    Tap(*In("Deck/DeckStack/back0"));
+    harness.Advance(1.0);
+    EXPECT_EQ(table->seat(0)->cardCount(), held);
+    EXPECT_TRUE(MyMove());
+    Back();  // closes the window, cancels the dialog
+    harness.Advance(1.0);
+    ASSERT_FALSE(hud->IsAnyWindowOpen() || DialogBox::showingDialog());
+  }
+  Card* c = nullptr;
+  for (auto& card : table->seat(0)->mCards)
+    if (!card->isAnyWild() && KELO::canPlay(*card, table->getTopCardInCenterPile(), table->mRunningColor))
+      c = card.Get();
+  ASSERT_NE(c, nullptr) << "a card that plays on a tap (a wild asks for a colour first)";
+  const int held = table->seat(0)->cardCount();
+  Tap(*c->GetGameObject().FindChild("card_front"), 0.15f, 0.95f);
+  EXPECT_EQ(table->seat(0)->cardCount(), held - 1) << "with nothing over it the same tap plays";
+}
+
 TEST_F(ViewPlay, KeysWorkAgainOnceAWindowIsClosed) {
   Open(2);
   ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
