@@ -33,7 +33,7 @@ GameScene* OpenOfflineTable(engine::Engine& e, const OfflineTableOptions& o) {
     ZelkUiFramework::UILocalization::SetLanguage(*code);
   GameConsts::PLAYER_BET_AMOUNT = o.bet;
   GameConsts::NUM_OF_PLAYERS = o.seats;
-  Game::SetGameMode(Game::PlayModes::Offline);
+  Game::SetGameMode(o.mode);
   SoundManager::setDevice(std::make_shared<NullAudioDevice>());
   app::CreateServices(e, nullptr);
   registerTableScenes(e.Scenes());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cards/game.h"
 #include "platform/engine/engine.h"
 #include "table/game_scene.h"
 
@@ -18,6 +19,8 @@ struct OfflineTableOptions {
   int bet = 100;
   std::optional<std::string> playerName;
   std::optional<int> avatarIndex;
+  // An online mode opens the table against the room manager in TableNetwork::current (a test's fake).
+  Game::PlayModes mode = Game::PlayModes::Offline;
 };
 
 // The loaded table, or null when "GameScene" did not load.

@@ -5,10 +5,13 @@
 #include "backend/player_preference.h"
 #include "cards/game.h"
 #include "common/sound_manager.h"
+#include "platform/engine/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "table/game_scene.h"
+#include "table/view/chat_view.h"
 #include "ui/dialog_box.h"
+#include "ui/game_skins.h"
 #include "ui/localization/l_keys.h"
 
 namespace ruvo::tableview {
@@ -78,7 +81,10 @@ void GameSceneUIController::updateCollectiveBet(int amount) {
 void GameSceneUIController::HandleBack() {
   if (DialogBox::showingLoadingScreen()) return;
   if (DialogBox::showingDialog()) return DialogBox::CloseDialogWithCancelCallback();
-  if (IsAnyWindowOpen()) return HideAllWindows(false);
+  if (IsAnyWindowOpen()) {
+    mIsShwoingPWFChatWindow = false;
+    return HideAllWindows(false);
+  }
   if (Game::uiScreen > int(UIScreens::GameplayScreen)) return QuitGame();
   TogglePauseScreen();
 }
@@ -184,6 +190,103 @@ void GameSceneUIController::ContinueToMainMenu() {
     DialogBox::HideLoadingScreen();
     if (!scene) engine::log::Warn("The table cannot return to \"{}\": no such scene is registered", to);
   });
+}
+
+// --- Online ---
+
+void GameSceneUIController::showDialog(const std::string& title, const std::string& body,
+                                       const std::string& yes, const std::string& no,
+                                       std::function<void(bool)> callback) {
+  DialogBox::Show(title, body, yes, no, [callback](bool ok, bool cancelled) {
+    if (callback) callback(ok && !cancelled);
+  });
+}
+
+void GameSceneUIController::showAlert(const std::string& title, const std::string& body,
+                                      const std::string& ok, std::function<void()> callback) {
+  DialogBox::Show(title, body, ok, [callback](bool, bool) {
+    if (callback) callback();
+  });
+}
+
+std::string GameSceneUIController::gameTitle() const {
+  return ZelkUiFramework::GameSkinData::gameSkin().currentGameData().gameTitle;
+}
+
+void GameSceneUIController::hideLoadingScreen() {
+  DialogBox::HideLoadingScreen();
+}
+
+bool GameSceneUIController::showingLoadingScreen() const {
+  return DialogBox::showingLoadingScreen();
+}
+
+void GameSceneUIController::closeDialogAsCancelled() {
+  if (DialogBox::showingDialog()) DialogBox::CloseDialogWithCancelCallback();
+}
+
+// The desktop has no share sheet: the message goes to the clipboard, and a toast says so.
+void GameSceneUIController::share(const std::string& message, const std::string& /*title*/,
+                                  const std::string& /*subject*/) {
+  engine::Device::Current().SetClipboardText(message);
+  DialogBox::ShowToastMessage(Game::GetLocTxt(LKeys::SHARECOPIED));
+}
+
+void GameSceneUIController::showRejoinPanel(const std::string& message) {
+  if (auto* t = mRejoinNotificationText.Get()) t->SetText(message);
+  setShown(mRejoinNotification, true);
+}
+
+void GameSceneUIController::hideRejoinPanel() {
+  setShown(mRejoinNotification, false);
+}
+
+void GameSceneUIController::enableChatButton() {
+  if (Game::isOnlineGame()) setShown(mChatButton, true);
+}
+
+void GameSceneUIController::disableChatButton() {
+  setShown(mChatButton, false);
+}
+
+void GameSceneUIController::ShowChatWindow() {
+  if (Game::playMode != Game::PlayModes::OnlinePrivate) return ShowWindow(UIWindows::ChatWindow);
+  mIsShwoingPWFChatWindow = true;
+  setShown(mChatNotofocation, false);
+  auto self = HandleAs<GameSceneUIController>();
+  ShowWindow(UIWindows::ChatWindowPWF, nullptr, [self] {
+    if (self)
+      if (auto* panel = self->mChatWindowPWF.Get()) panel->updateChat(self->mChatText);
+  });
+}
+
+void GameSceneUIController::CloseChatWindow() {
+  if (Game::playMode != Game::PlayModes::OnlinePrivate) return HideWindow(UIWindows::ChatWindow);
+  mIsShwoingPWFChatWindow = false;
+  HideWindow(UIWindows::ChatWindowPWF);
+}
+
+bool GameSceneUIController::chatWindowOpen() const {
+  return mIsShwoingPWFChatWindow;
+}
+
+void GameSceneUIController::onChatMessage(const std::string& line) {
+  if (Game::playMode != Game::PlayModes::OnlinePrivate) return;
+  mChatText += line;
+  if (auto* panel = mChatWindowPWF.Get(); panel && mIsShwoingPWFChatWindow) panel->onRecvChatMessage(line);
+}
+
+void GameSceneUIController::onPrepareForChat() {
+  mChatText.clear();
+  if (auto* panel = mChatWindowPWF.Get()) panel->updateChat("");
+}
+
+void GameSceneUIController::ContinueToMenu() {
+  if (Game::playMode == Game::PlayModes::OnlinePrivate) revertBGSfxToOriginalState();
+  const std::string to = TitleSceneName();
+  DialogBox::ShowLoadingScreen(Game::GetLocTxt(LKeys::PLEASEWAIT));
+  GetEngine().Scenes().LoadSceneAsync(to, engine::LoadSceneMode::Single,
+                                      [](engine::Scene*) { DialogBox::HideLoadingScreen(); });
 }
 
 }  // namespace ruvo::tableview

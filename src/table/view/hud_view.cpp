@@ -14,6 +14,7 @@
 #include "table/game_scene.h"
 #include "table/ui_game_over_panel.h"
 #include "table/view/art_clip.h"
+#include "table/view/chat_view.h"
 #include "table/view/game_scene_ui_controller.h"
 #include "table/view/table_parts.h"
 #include "ui/sprite_library.h"
@@ -329,6 +330,10 @@ GameSceneUIController* BuildTableHud(GameObject& hud, GameScene& table) {
   auto* howTo = Window(*safe, "HowToPlayWindow", UIWindows::HowToPlayWindow, LKeys::HOWTOPLAY, {1300, 860});
   BuildTextWindow(*howTo, *controller, UIWindows::HowToPlayWindow,
                   {LKeys::HOWTOPLAYTEXT, LKeys::KEYBOARDHELP});
+
+  BuildChatButton(*gameplay, *controller, table);
+  BuildChatWindows(*safe, *controller);
+  BuildOnlinePanels(*safe, *controller);
 
   for (auto* page : {gameplay, pause, result})
     controller->screens.push_back(page->GetComponent<UIScreen>()->HandleAs<UIScreen>());

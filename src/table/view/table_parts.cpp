@@ -10,6 +10,7 @@
 #include "platform/art/card_art.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/button.h"
+#include "platform/canvas/event_system.h"
 #include "platform/canvas/image.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
@@ -373,6 +374,8 @@ bool TableKeyboard::Press(int key) {
   GameScene* table = GetGameObject().GetComponent<GameScene>();
   if (!table || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() || Game::tweeningUI)
     return false;
+  // Keys typed into a text field (the chat) belong to the field.
+  if (auto* events = canvas::EventSystem::Current(); events && events->Focused()) return false;
   if (Game::uiScreen == int(UIScreens::PauseScreen) || OpenWindow()) return PressInMenu(key);
   if (Game::uiScreen != int(UIScreens::GameplayScreen)) return false;
   switch (key) {
