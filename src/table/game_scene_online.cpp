@@ -199,7 +199,17 @@ void GameScene::onRecvdDeckFromMaster(const std::vector<std::string>& deckList) 
     mCardManager->mPlayers = mPlayers;
     mCardManager->mCardsDeck = d->HandleAs<Deck>();
   }
-  cancelNewGameTimer();
+  // The host's deck may come while this client's countdown still runs (the clients' countdowns are a
+  // moment apart): the countdown stops, the game it would have started is counted and paid for here,
+  // and the table comes out from under the result screen.
+  if (IsInvoking("startNewGameTimer")) {
+    cancelNewGameTimer();
+    PlayerProfile::setGamesPlayed(PlayerProfile::gamesPlayed() + 1);
+    PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
+  }
+  if (mHud && (mHud->CurrentScreen() == ui_screens::GameOverScreen ||
+               mHud->CurrentScreen() == ui_screens::GameOverScreenIOS))
+    mHud->ShowScreen(ui_screens::GameplayScreen, nullptr, false);
   if (RuvoPlayer* dealer = getDealer()) dealCards(dealer->mSeatID);
   showBetAnim();
   updateBetAmount();

@@ -58,6 +58,8 @@ class TableHud {
   virtual void onPrepareForChat() {}
   // Back to the menu after a time-out, a lost connection or running out of coins.
   virtual void ContinueToMenu() {}
+  // Back to the title the player came from (after a refused join, a quit).
+  virtual void ContinueToMainMenu() {}
   // The player has paused the game (the pause screen is up or coming up).
   virtual bool pauseScreenShown() const { return false; }
 };

@@ -115,6 +115,8 @@ class TableNetwork {
   virtual void onLeaveAndJoinNewRoom() {}
   virtual void leaveGameAndJoinNewRoom() {}
   virtual void DisconnectFromRoomService(bool /*manual*/) {}
+  // Leaving the table on purpose (quit, back to the menu): out of the room without any recovery.
+  virtual void DisconnectFromRoomServiceEx() {}
 
   // --- Chat. ---
   virtual void SendMessageToRoomChat(const std::string& /*text*/) {}

@@ -384,8 +384,8 @@ TEST_F(PauseTest, ResumeAfterTheBackgroundLimitEndsTheTable) {
 class CountdownTest : public OnlineTableTest {
  protected:
   void endGame(const std::vector<std::pair<int, std::string>>& members, const std::vector<int>& ids,
-               const std::vector<std::string>& fillers) {
-    openOnline(Mode::OnlineRandom, 2, 1, 1, members);
+               const std::vector<std::string>& fillers, int local = 1) {
+    openOnline(Mode::OnlineRandom, 2, local, 1, members);
     seatAndDeal(ids, fillers, pack(6));
     room_.sent.clear();
     table_->setCurTurn(ids[1]);
@@ -400,6 +400,20 @@ TEST_F(CountdownTest, HostDealsTheNextGameOfTwoHumans) {
   EXPECT_EQ(room_.count("shareDeck"), 0);
   ASSERT_TRUE(harness_.RunUntil([&] { return room_.count("shareDeck 1") == 1; }, 2));
   EXPECT_FALSE(room_.leaveRoomFlag);
+}
+
+TEST_F(CountdownTest, HostsDeckDuringTheCountdownStartsThePaidGameAtOnce) {
+  endGame({{1, "Ann"}, {2, "Bea"}}, {1, 2}, {}, 2);
+  harness_.Advance(4);
+  ASSERT_EQ(hud_->CurrentScreen(), ui_screens::GameOverScreen);
+  const int coins = PlayerPreference::coins();
+  table_->onRecvdDeckFromMaster(pack(30));
+  EXPECT_EQ(PlayerPreference::coins(), coins - 100);
+  EXPECT_EQ(hud_->CurrentScreen(), ui_screens::GameplayScreen);
+  ASSERT_TRUE(harness_.RunUntil([&] { return !table_->mDiscardPileCards.empty(); }, 5));
+  harness_.Advance(12);  // the countdown does not come back to charge again
+  EXPECT_EQ(PlayerPreference::coins(), coins - 100);
+  EXPECT_EQ(room_.count("shareDeck"), 0);
 }
 
 TEST_F(CountdownTest, RandomTableWithAComputerSeatMovesToANewRoom) {

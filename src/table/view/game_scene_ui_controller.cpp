@@ -153,7 +153,10 @@ void GameSceneUIController::QuitGame() {
                   Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::CANCEL),
                   [self](bool yes, bool cancelled) {
                     if (!self || !yes || cancelled) return;
-                    if (auto* t = self->table.Get()) t->cancelNewGameTimer();
+                    if (auto* t = self->table.Get()) {
+                      t->cancelNewGameTimer();
+                      if (t->isOnlineGame() && t->mRoomMgr) t->mRoomMgr->DisconnectFromRoomServiceEx();
+                    }
                     self->DoQuit();
                   });
 }
@@ -185,6 +188,8 @@ void GameSceneUIController::DoQuit() {
 void GameSceneUIController::ContinueToMainMenu() {
   if (didGoBackToMainMenu) return;
   didGoBackToMainMenu = true;
+  if (auto* t = table.Get(); t && t->isOnlineGame() && t->mRoomMgr && t->mRoomMgr->inRoom())
+    t->mRoomMgr->DisconnectFromRoomServiceEx();
   const std::string to = leaveTo.empty() ? TitleSceneName() : leaveTo;
   GetEngine().Scenes().LoadSceneAsync(to, engine::LoadSceneMode::Single, [to](engine::Scene* scene) {
     DialogBox::HideLoadingScreen();

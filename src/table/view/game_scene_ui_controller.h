@@ -73,7 +73,7 @@ class GameSceneUIController : public ZelkUiFramework::UIController, public Table
   void TogglePauseScreen();
   void QuitGame();
   void DoQuit();
-  void ContinueToMainMenu();
+  void ContinueToMainMenu() override;
   void ToggleMusic();
   void ToggleSFX();
   void MusicOff();
