@@ -185,6 +185,10 @@ class GameScene : public engine::Component {
 
   // Online: seating, the deck, moves of other clients, room events (table/game_scene_online.cpp).
   void onStart();
+  // The gate for moves of other clients: seated, the local seat active, not catching up.
+  bool canReceiveRPC() const;
+  // Seats without a room player behind them (computer fillers and departed humans).
+  int getTrueAIsCount() const;
   void initRoomPlayerList(const std::vector<int>& ids, const std::vector<std::string>& names,
                           const std::vector<int>& avatars, const std::vector<int>& bets, bool isRejoined);
   void initKeloPlayerList(const std::vector<KeloPlayer>& entries);

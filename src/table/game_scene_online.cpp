@@ -56,6 +56,17 @@ void GameScene::beginOnlineTable(bool freshTable) {
   }
 }
 
+bool GameScene::canReceiveRPC() const {
+  return !mPlayers.empty() && mPlayers[0]->mIsActive && !mIsRejoining;
+}
+
+int GameScene::getTrueAIsCount() const {
+  int n = 0;
+  for (const auto& p : mPlayers)
+    n += p->mSeatID != YOU && p->mRoomPlayer < 0;
+  return n;
+}
+
 void GameScene::onStart() {
   if (isOnlineGame()) beginOnlineTable(false);
 }

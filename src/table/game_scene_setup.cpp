@@ -268,6 +268,10 @@ void GameScene::addCardToSlot() {
 void GameScene::onWildCardDropByAi(int playerIndex) {
   if (RuvoPlayer* p = seat(playerIndex))
     mRunningColor = p->getMaxColor();
+  else if (isOnlineGame() && deck())
+    // A wild first card (only a deck sent from outside can put one there): every client must name the
+    // same colour without a message, so it follows from the shared deck.
+    mRunningColor = static_cast<CardColor>(deck()->mDeckTopPtr % 4);
   else
     mRunningColor = static_cast<CardColor>(GetEngine().GameRandom().Range(0, 4));
   if (isOnlineGame() && mRoomMgr) mRoomMgr->onColorChanged(toInt(mRunningColor));
