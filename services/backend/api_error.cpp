@@ -44,6 +44,8 @@ const char* ErrorName(ErrorCode code) {
       return "StatisticRateExceeded";
     case ErrorCode::kDataQuotaExceeded:
       return "DataQuotaExceeded";
+    case ErrorCode::kResultTooLarge:
+      return "ResultTooLarge";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -89,6 +91,8 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kStatisticRateExceeded:
       return 429;
     case ErrorCode::kDataQuotaExceeded:
+      return 409;
+    case ErrorCode::kResultTooLarge:
       return 409;
     case ErrorCode::kInternalError:
       return 500;

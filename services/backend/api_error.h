@@ -27,6 +27,7 @@ enum class ErrorCode : int {
   kStatisticStepTooLarge = 1209,
   kStatisticRateExceeded = 1210,
   kDataQuotaExceeded = 1211,
+  kResultTooLarge = 1212,
   kInternalError = 1500,
 };
 

@@ -52,6 +52,10 @@ BackendResponse Refusal(const ApiError& error) {
 
 }  // namespace
 
+size_t BackendService::MaxDataAnswerBytes() const {
+  return options_.limits.maxKeysPerPlayer * (kMaxKeyBytes + options_.limits.maxValueBytes);
+}
+
 size_t BackendService::MaxBodyBytes(const std::string& operation) const {
   const auto route = routes_.find(operation);
   return route == routes_.end() ? 0 : route->second.maxBodyBytes;
@@ -102,6 +106,10 @@ BackendResponse BackendService::Handle(const BackendRequest& request) {
     return {200, result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0};
   } catch (const ApiFailure& failure) {
     return refuse(failure.error);
+  } catch (const storage::ResultTooLarge&) {
+    return refuse({ErrorCode::kResultTooLarge, "the records asked for are larger than one answer carries (" +
+                                                   std::to_string(MaxDataAnswerBytes()) +
+                                                   " bytes): ask for fewer keys"});
   } catch (const storage::StoreUnavailable& e) {
     spdlog::error("backend {}: store unavailable: {}", request.operation, e.what());
     return refuse({ErrorCode::kServiceUnavailable, "the game backend is unavailable: try again later"});

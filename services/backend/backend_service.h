@@ -121,6 +121,8 @@ class BackendService {
   void ChargeCounters(const Caller&, const std::vector<storage::DataWrite>& writes,
                       std::vector<std::pair<std::string, double>>* charged);
   Json AccountJson(const storage::Account& account, bool own) const;
+  // The most player data one answer carries: every record a player may keep, at their largest.
+  size_t MaxDataAnswerBytes() const;
   Json StatisticsJson(const std::string& playerId);
   void RequireAccount(const std::string& playerId);
 

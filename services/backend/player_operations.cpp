@@ -76,20 +76,21 @@ json BackendService::Login(const Caller&, const json& body) {
   for (const auto& [key, value] : title_.TitleData(clock_.steadyMs()))
     titleData[key] = value;
 
-  return {{"playerId", account.playerId},
-          {"sessionTicket", tickets_.issue(account.playerId, expires)},
-          {"ticketExpires", FormatIsoUtc(expires)},
-          {"newlyCreated", outcome->created},
-          {"payload",
-           {{"currency", balances},
-            {"playerData", DataJson(store_->GetPlayerData(account.playerId, false, {}))},
-            {"profile",
-             {{"playerId", account.playerId},
-              {"displayName", account.displayName},
-              {"avatarUrl", account.avatarUrl}}},
-            {"statistics", StatisticsJson(account.playerId)},
-            {"titleData", titleData},
-            {"accountInfo", AccountJson(account, true)}}}};
+  return {
+      {"playerId", account.playerId},
+      {"sessionTicket", tickets_.issue(account.playerId, expires)},
+      {"ticketExpires", FormatIsoUtc(expires)},
+      {"newlyCreated", outcome->created},
+      {"payload",
+       {{"currency", balances},
+        {"playerData", DataJson(store_->GetPlayerData(account.playerId, false, {}, MaxDataAnswerBytes()))},
+        {"profile",
+         {{"playerId", account.playerId},
+          {"displayName", account.displayName},
+          {"avatarUrl", account.avatarUrl}}},
+        {"statistics", StatisticsJson(account.playerId)},
+        {"titleData", titleData},
+        {"accountInfo", AccountJson(account, true)}}}};
 }
 
 json BackendService::UpdateDisplayName(const Caller& caller, const json& body) {
@@ -209,7 +210,8 @@ json BackendService::GetPlayerData(const Caller& caller, const json& body) {
   const bool own = target == caller.playerId;
   if (!own) RequireAccount(target);
   // Another player's private records are not merely hidden from the list: they are never read.
-  return {{"playerId", target}, {"data", DataJson(store_->GetPlayerData(target, !own, keys))}};
+  return {{"playerId", target},
+          {"data", DataJson(store_->GetPlayerData(target, !own, keys, MaxDataAnswerBytes()))}};
 }
 
 json BackendService::GetAccountInfo(const Caller& caller, const json& body) {

@@ -360,14 +360,19 @@ bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& u
 }
 
 std::map<std::string, DataRecord> SqliteStore::GetPlayerData(const std::string& playerId, bool publicOnly,
-                                                             const std::vector<std::string>& keys) {
+                                                             const std::vector<std::string>& keys,
+                                                             size_t maxBytes) {
   Connection& reader = Reader();
   return Run(reader, "read data", [&] {
     // Only the rows asked for leave the database: a read of one small key of a player with large records
     // costs that key, and another player's private records are never read at all.
     std::map<std::string, DataRecord> out;
+    size_t bytes = 0;
     auto take = [&](SQLite::Statement& q) {
       while (q.executeStep()) {
+        bytes +=
+            static_cast<size_t>(q.getColumn(0).getBytes()) + static_cast<size_t>(q.getColumn(1).getBytes());
+        if (bytes > maxBytes) throw ResultTooLarge("records above " + std::to_string(maxBytes) + " bytes");
         out.insert_or_assign(
             q.getColumn(0).getString(),
             DataRecord{q.getColumn(1).getString(), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt64()});

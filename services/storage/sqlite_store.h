@@ -41,7 +41,8 @@ class SqliteStore final : public Store {
   bool SetDisplayName(const std::string& playerId, const std::string& name) override;
   bool SetAvatarUrl(const std::string& playerId, const std::string& url) override;
   std::map<std::string, DataRecord> GetPlayerData(const std::string& playerId, bool publicOnly,
-                                                  const std::vector<std::string>& keys) override;
+                                                  const std::vector<std::string>& keys,
+                                                  size_t maxBytes = kNoByteLimit) override;
   bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes, int64_t nowMs,
                         size_t maxKeys = kNoKeyLimit) override;
   std::map<std::string, int64_t> GetBalances(const std::string& playerId) override;

@@ -55,7 +55,15 @@ class DataQuotaExceeded : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The records a read asks for are larger than the caller takes in one answer (only a player that stored
+// more than the backend now allows can have such records).
+class ResultTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 inline constexpr size_t kNoKeyLimit = static_cast<size_t>(-1);
+inline constexpr size_t kNoByteLimit = static_cast<size_t>(-1);
 inline constexpr int64_t kNoBalanceLimit = INT64_MAX;
 
 struct Statistic {
@@ -111,9 +119,11 @@ class Store {
   virtual bool SetAvatarUrl(const std::string& playerId, const std::string& url) = 0;
 
   // Reads the player's records: every record, or only the public ones; `keys` empty means all keys. Only
-  // the records asked for are read.
+  // the records asked for are read, one at a time; ResultTooLarge once their keys and values pass
+  // `maxBytes`.
   virtual std::map<std::string, DataRecord> GetPlayerData(const std::string& playerId, bool publicOnly,
-                                                          const std::vector<std::string>& keys) = 0;
+                                                          const std::vector<std::string>& keys,
+                                                          size_t maxBytes = kNoByteLimit) = 0;
   // Applies all entries in one transaction, together with the statistics they feed. False when there is no
   // such account; DataQuotaExceeded when the write would add records beyond `maxKeys`.
   virtual bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,

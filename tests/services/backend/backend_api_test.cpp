@@ -303,7 +303,7 @@ class UnavailableStore : public storage::Store {
   bool SetDisplayName(const std::string&, const std::string&) override { Down(); }
   bool SetAvatarUrl(const std::string&, const std::string&) override { Down(); }
   std::map<std::string, storage::DataRecord> GetPlayerData(const std::string&, bool,
-                                                           const std::vector<std::string>&) override {
+                                                           const std::vector<std::string>&, size_t) override {
     Down();
   }
   bool UpdatePlayerData(const std::string&, const std::vector<storage::DataWrite>&, int64_t,

@@ -292,5 +292,31 @@ TEST_F(BackendLimitsTest, DataPerPlayerIsBoundedAndLargeAnswersWaitForRoom) {
   EXPECT_TRUE(InFlightReaches(0));
 }
 
+// Records stored before the limits (here written past the backend, as an older server let them be) are
+// never built into one answer whole; asking for a few of them still works, and so does changing them.
+TEST_F(BackendLimitsTest, RecordsAboveTheLimitsAreReadOnlyAsFarAsAskedFor) {
+  options_.limits.maxKeysPerPlayer = 4;
+  options_.limits.maxValueBytes = 1000;
+  Start();
+  json owner = Login("old-hoarder-device");
+  const std::string t = owner["sessionTicket"], id = owner["playerId"];
+  std::vector<storage::DataWrite> old;
+  for (int i = 0; i < 10; ++i)
+    old.push_back({"k" + std::to_string(i), std::string(1000, 'x'), true});
+  ASSERT_TRUE(store_->UpdatePlayerData(id, old, nowMs_));
+  const std::string other = Login("curious-device")["sessionTicket"];
+
+  Reply whole = Call("player-data/get", json{{"playerId", id}}, other);
+  EXPECT_EQ(whole.status, 409);
+  EXPECT_EQ(Code(whole), 1212);
+  EXPECT_EQ(whole.body["error"], "ResultTooLarge");
+  EXPECT_EQ(Code(Call("login", json{{"customId", "old-hoarder-device"}}, "")), 1212);
+  Reply one = Call("player-data/get", json{{"playerId", id}, {"keys", {"k3"}}}, other);
+  ASSERT_EQ(one.status, 200);
+  EXPECT_EQ(one.body["data"]["k3"]["value"].get<std::string>().size(), 1000u);
+  EXPECT_EQ(Call("player-data/update", DataWrite("k3", "small"), t).status, 200);
+  EXPECT_EQ(Code(Call("player-data/update", DataWrite("k10", "new"), t)), 1211);
+}
+
 }  // namespace
 }  // namespace ruvo::backend::testing
