@@ -149,9 +149,8 @@ void GameScene::onReceieveCurrentGameData(const std::string& gameData,
 void GameScene::requestRunningTable(bool markRejoining) {
   if (!mRoomMgr) return;
   if (markRejoining) mIsRejoining = true;
-  if (mIsGameDataRequested) return;  // sent once until answered
-  mIsGameDataRequested = true;
-  mRoomMgr->getCurrentStateFromMaster(mRoomMgr->localActorNumber());
+  // The room manager sends the request once until answered (it sets mIsGameDataRequested).
+  if (!mIsGameDataRequested) mRoomMgr->getCurrentStateFromMaster(mRoomMgr->localActorNumber());
 }
 
 // --- The hash ---

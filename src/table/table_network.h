@@ -102,7 +102,8 @@ class TableNetwork {
   virtual void processGameDataRequests() {}
 
   // --- Catching up and pauses. ---
-  // "OnGetCurrentStateFromMaster", sent once until answered (the table's mIsGameDataRequested).
+  // "OnGetCurrentStateFromMaster", sent once until answered: it sets the table's mIsGameDataRequested and
+  // sends nothing while that is set.
   virtual void getCurrentStateFromMaster(int /*fromId*/) {}
   // "playerRejoined" to the others.
   virtual void onPlayerRejoined(int /*playerId*/) {}

@@ -112,7 +112,10 @@ struct FakeRoom : TableNetwork {
   bool hasGameRequestFrom(int id) const override {
     return std::find(pendingRequests.begin(), pendingRequests.end(), id) != pendingRequests.end();
   }
+  // Like the room manager: sent once until answered.
   void getCurrentStateFromMaster(int from) override {
+    if (!table || table->mIsGameDataRequested) return;
+    table->mIsGameDataRequested = true;
     log("getCurrentStateFromMaster " + std::to_string(from));
   }
   void onPlayerRejoined(int id) override { log("playerRejoined " + std::to_string(id)); }
