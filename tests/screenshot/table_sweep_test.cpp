@@ -20,6 +20,54 @@ void ExpectLayoutClean(engine::Engine& e, const std::string& top, const std::str
   EXPECT_TRUE(problems.empty()) << where << ":\n" << testing::Describe(problems);
 }
 
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+  if (a.width <= 0) return b;
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The table's pieces, each as the box it covers on screen: seat widgets, every hand as drawn (the
+// fanned pictures of its cards), deck, pile, the buttons and the gameplay bar. None may cover another
+// or leave the screen; opponents' cards over the piles or a hand under the bar are faults.
+void ExpectPiecesApart(engine::GameObject& table, engine::GameObject& bar, const std::string& where) {
+  std::vector<std::pair<std::string, engine::Rect>> pieces;
+  auto add = [&](const std::string& name, engine::GameObject* o) {
+    if (o && o->ActiveInHierarchy()) pieces.push_back({name, o->GetTransform().WorldRect()});
+  };
+  for (int seat = 0; seat < 4; ++seat)
+    add("Profile" + std::to_string(seat), table.FindChild("Profile" + std::to_string(seat)));
+  for (const char* hand : {"PlayerCards", "LeftCards", "TopCards", "RightCards"}) {
+    engine::Rect box{0, 0, 0, 0};
+    if (auto* h = table.FindChild(hand))
+      for (const auto& card : h->Children())
+        if (card->ActiveInHierarchy())
+          if (auto* back = card->FindChild("card_back")) box = Union(box, back->GetTransform().WorldRect());
+    if (box.width > 0) pieces.push_back({hand, box});
+  }
+  add("Deck", table.FindChild("Deck"));
+  add("CenterPileCircle", table.FindChild("CenterPileCircle"));
+  add("EndTurnBtn", table.FindChild("EndTurnBtn"));
+  add("RuvoBtn", table.FindChild("RuvoBtn"));
+  add("PauseButton", bar.FindChild("PauseButton"));
+  add("HelpButton", bar.FindChild("HelpButton"));
+  add("Stake", bar.FindChild("Stake"));
+  add("colour picker title", table.Find("ColorSelector/Title"));
+  const auto& screen = canvas::Screen::Get();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const engine::Rect& a = pieces[i].second;
+    EXPECT_TRUE(a.x >= -1 && a.y >= -1 && a.x + a.width <= screen.width + 1 &&
+                a.y + a.height <= screen.height + 1)
+        << where << ": " << pieces[i].first << " leaves the screen";
+    for (size_t j = i + 1; j < pieces.size(); ++j) {
+      const engine::Rect& b = pieces[j].second;
+      const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+      const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      EXPECT_FALSE(w > 1 && h > 1) << where << ": " << pieces[i].first << " covers " << pieces[j].first;
+    }
+  }
+}
+
 struct SweepCase {
   int width, height, seats;
 };
@@ -64,6 +112,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   Shoot("table_sweep_" + std::to_string(p.width) + "x" + std::to_string(p.height) + "_" +
         std::to_string(p.seats));
   CheckTableLayer("table");
+  ExpectPiecesApart(*Find("GameScene"), *Find("GameSceneHUD/SafeArea/GameplayScreen"), Where("table"));
   ExpectLayoutClean(harness->GetEngine(), "GameScene", Where("table"));
   for (int seat = 1; seat < p.seats; ++seat)
     ExpectVisible("GameScene/Profile" + std::to_string(seat) + "/avatar_frame", 4);
@@ -74,6 +123,15 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   harness->Frames(2);
   ExpectTextsFit(*Find("GameScene/ColorSelector"), Where("picker"));
   ExpectNoOverlap(*Find("GameScene/ColorSelector"), Where("picker"));
+  {
+    // Its title sits centred above the wheel, never on it, and on screen.
+    const engine::Rect wheel = Find("GameScene/ColorSelector")->GetTransform().WorldRect();
+    const engine::Rect title = Find("GameScene/ColorSelector/Title")->GetTransform().WorldRect();
+    EXPECT_NEAR(title.x + title.width / 2, wheel.x + wheel.width / 2, 1) << Where("picker");
+    EXPECT_GE(title.y, wheel.y + wheel.height - 0.5f) << Where("picker") << ": the title covers the wheel";
+    EXPECT_LE(title.y + title.height, canvas::Screen::Get().height) << Where("picker");
+  }
+  ExpectPiecesApart(*Find("GameScene"), *Find("GameSceneHUD/SafeArea/GameplayScreen"), Where("picker"));
   setShown(table->mColorSelector, false);
 
   ShowPause();
@@ -119,7 +177,9 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TableSweep,
                          ::testing::Values(SweepCase{1280, 720, 4}, SweepCase{1920, 1080, 4},
                                            SweepCase{1024, 768, 4}, SweepCase{1280, 720, 3},
-                                           SweepCase{1024, 768, 2}),
+                                           SweepCase{1024, 768, 2}, SweepCase{720, 1280, 4},
+                                           SweepCase{800, 600, 4}, SweepCase{720, 1280, 3},
+                                           SweepCase{800, 600, 2}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
                                   "_" + std::to_string(info.param.seats) + "seats";

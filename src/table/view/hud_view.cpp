@@ -1,6 +1,8 @@
 // The HUD's canvas: the gameplay bar, the pause screen, the result screen holding the table's result
 // panel, and the rules and how-to-play windows. Every text a player reads comes from the localisation
 // table.
+#include <algorithm>
+
 #include "backend/player_preference.h"
 #include "cards/game.h"
 #include "platform/art/card_art.h"
@@ -120,8 +122,39 @@ GameObject* SwitchRow(GameObject& parent, const std::string& name, LKeys key, co
   return row;
 }
 
+// Keeps a window inside the canvas: its preferred size where there is room, narrower on a narrow
+// canvas, and taller (up to `tallGrowth` times) on an upright one, where the text wraps into more lines.
+class FitToHud : public engine::Component {
+ public:
+  void Set(Vec2 preferredSize, float growth) {
+    preferred = preferredSize;
+    tallGrowth = growth;
+    room_ = {};
+    Fit();
+  }
+  void OnEnable() override { Fit(); }
+  void LateUpdate() override { Fit(); }
+
+ private:
+  void Fit() {
+    auto* parent = GetGameObject().Parent();
+    if (!parent) return;
+    const Vec2 room = parent->GetTransform().Size();
+    if (room == room_) return;
+    room_ = room;
+    Vec2 size{std::min(preferred.x, room.x - 2 * margin), preferred.y};
+    if (room.y > room.x) size.y = preferred.y * tallGrowth;
+    size.y = std::min(size.y, room.y - 2 * margin);
+    GetGameObject().GetTransform().SetSize(size);
+  }
+  Vec2 preferred{100, 100};
+  float margin = 40, tallGrowth = 1;
+  Vec2 room_{};
+};
+
 GameObject* Window(GameObject& safe, const std::string& name, UIWindows id, LKeys title, Vec2 size) {
   auto* window = AddRect(safe, name, {0.5f, 0.5f}, {0, 0}, size);
+  window->AddComponent<FitToHud>()->Set(size, 1.6f);
   window->AddComponent<canvas::CanvasGroup>();
   auto* w = window->AddComponent<UIWindow>();
   w->windowName = id;
@@ -134,6 +167,8 @@ GameObject* Window(GameObject& safe, const std::string& name, UIWindows id, LKey
   AddImage(*blocker, {0.01f, 0.03f, 0.05f, 0.55f});
   AddImage(*AddStretched(*window, "Background"), {0.97f, 0.96f, 0.93f, 1}, 36);
   auto* header = AddRect(*window, "Header", {0.5f, 1}, {0, 0}, {size.x, 120});
+  header->GetTransform().SetAnchors({0, 1}, {1, 1});
+  header->GetTransform().SetSizeDelta({0, 120});
   AddImage(*header, {0.12f, 0.36f, 0.55f, 1}, 36);
   auto* t = AddStretched(*header, "Title", 12);
   AddLabel(*t, "DialogTitle", "", title);
@@ -280,18 +315,19 @@ class ResultAvatars : public engine::Component {
 
 void BuildTextWindow(GameObject& window, GameSceneUIController& c, UIWindows id,
                      std::initializer_list<LKeys> paragraphs) {
-  const Vec2 size = window.GetTransform().Size();
-  auto* body = AddRect(window, "Body", {0.5f, 1}, {0, -150}, {size.x - 120, size.y - 300});
+  // The body follows the window's size (which follows the canvas): the paragraphs share its height.
+  auto* body = AddStretched(window, "Body");
+  body->GetTransform().SetSizeDelta({-120, -300});
   auto* v = body->AddComponent<canvas::VerticalLayoutGroup>();
   v->spacing = 24;
   v->childControlWidth = true;
   v->childForceExpandWidth = true;
-  v->childControlHeight = false;
+  v->childControlHeight = true;
+  v->childForceExpandHeight = true;
   v->childAlignment = {0.5f, 1};
-  const float h = (size.y - 300 - 24 * float(paragraphs.size() - 1)) / float(paragraphs.size());
   int i = 0;
   for (LKeys key : paragraphs) {
-    auto* p = AddRect(*body, "Paragraph" + std::to_string(i++), {0.5f, 1}, {0, 0}, {size.x - 120, h});
+    auto* p = AddRect(*body, "Paragraph" + std::to_string(i++), {0.5f, 1}, {0, 0}, {100, 100});
     auto* text = AddLabel(*p, "DialogBody", "", key);
     text->label->align = canvas::HAlign::Left;
     text->label->valign = canvas::VAlign::Top;

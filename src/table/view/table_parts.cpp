@@ -192,6 +192,17 @@ void SeatView::LateUpdate() {
       img->SetEnabled(timer->timerImage.visible);
     }
   }
+  // Whose turn: besides the glow behind the avatar, the name plate turns gold.
+  auto* glow = GetGameObject().FindChild("TurnIndicator");
+  const int turn = glow && glow->ActiveSelf() ? 1 : 0;
+  if (turn != turn_) {
+    turn_ = turn;
+    if (auto* plate = GetGameObject().FindChild("name_plate"))
+      if (auto* img = plate->GetComponent<canvas::Image>())
+        img->color = turn ? engine::Color{1.0f, 0.8f, 0.28f, 1} : engine::Color{0.02f, 0.06f, 0.1f, 0.7f};
+    if (auto* text = componentOf<canvas::Text>(profile->mName))
+      text->color = turn ? engine::Color{0.12f, 0.08f, 0.02f, 1} : engine::Color{1, 1, 1, 1};
+  }
   // The count badge only says something while the seat holds cards.
   if (auto* badge = GetGameObject().FindChild("count_badge")) {
     auto* label = componentOf<TextLabel>(profile->mCardCountText);
@@ -213,65 +224,6 @@ void RunningColourView::LateUpdate() {
   if (!img) return;
   img->SetEnabled(c >= 0 && c < 4);
   if (img->Enabled()) img->sprite = sprite(kNames[c], 360, 360);
-}
-
-void TableLayout::LateUpdate() {
-  GameScene* table = GetGameObject().GetComponent<GameScene>();
-  const Vec2 size = GetGameObject().GetTransform().Size();
-  const int seats = GameConsts::NUM_OF_PLAYERS;
-  const int hand = table && table->seat(0) ? table->seat(0)->cardCount() : 0;
-  if (size == size_ && seats == seats_ && hand == handCount_) return;
-  size_ = size;
-  seats_ = seats;
-  handCount_ = hand;
-  Relayout();
-}
-
-void TableLayout::Relayout() {
-  GameObject& root = GetGameObject();
-  const float hw = size_.x / 2, hh = size_.y / 2;
-  auto place = [&](const std::string& path, Vec2 at, Vec2 size = {0, 0}) {
-    auto* o = root.Find(path);
-    if (!o) return;
-    o->GetTransform().SetAnchoredPosition(at);
-    if (size.x > 0) o->GetTransform().SetSize(size);
-  };
-  const Vec2 pile{70, 25}, deck{-140, 25};
-  place("CenterPile", pile);
-  place("CenterPileCircle", pile, {250, 250});
-  place("ColorSprite", pile, {200, 200});
-  place("TurnClockwise", pile, {300, 300});
-  place("TurnAntiClockwise", pile, {300, 300});
-  place("ActionAnim", pile, {300, 300});
-  place("WildRevAnim", pile, {300, 300});
-  place("ColorSelector", pile, {270, 270});
-  place("Deck", deck, {102, 153});
-  place("AckWaitNotification", {0, hh - 200}, {600, 70});
-
-  const Vec2 left{-hw + 85, 45}, right{hw - 85, 45}, top{-150, hh - 100};
-  place("Profile0", {-hw + 90, -hh + 100});
-  place("Profile1", left);
-  place("Profile2", seats_ == 3 ? right : top);
-  place("Profile3", right);
-  place("LeftCards", {left.x + 125, left.y});
-  place("TopCards", seats_ == 3 ? Vec2{right.x - 125, right.y} : Vec2{top.x + 200, top.y});
-  place("RightCards", {right.x - 125, right.y});
-  if (auto* t = root.FindChild("TopCards"))
-    if (auto* fan = t->GetComponent<HandFan>()) fan->step = seats_ == 3 ? Vec2{0, -16} : Vec2{18, 0};
-
-  place("EndTurnBtn", {hw - 130, -hh + 60}, {220, 76});
-  place("RuvoBtn", {hw - 130, -hh + 190}, {140, 140});
-
-  // The local hand: centred between the seat widget and the buttons, shrunk when it would not fit.
-  if (auto* holder = root.FindChild("PlayerCards")) {
-    const int n = std::max(1, handCount_);
-    const float lo = hand_layout::cardX(n, 0) - 60, hi = hand_layout::cardX(n, n - 1) + 60;
-    const float left = -hw + 190, rightEdge = hw - 255;
-    const float s = std::clamp((rightEdge - left) / std::max(1.0f, hi - lo), 0.45f, 1.0f);
-    holder->GetTransform().SetLocalScale({s, s, 1});
-    holder->GetTransform().SetAnchoredPosition(
-        {(left + rightEdge) / 2 - s * (lo + hi) / 2, -hh + 20 + 90 * s});
-  }
 }
 
 void TableKeyboard::Start() {

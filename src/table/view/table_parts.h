@@ -99,6 +99,7 @@ class SeatView : public engine::Component {
 
  private:
   int avatar_ = -100;
+  int turn_ = -1;
 };
 
 // The running colour behind the pile and the tint of the pile ring.

@@ -17,6 +17,7 @@
 #include "table/profile.h"
 #include "table/view/art_clip.h"
 #include "table/view/game_scene_ui_controller.h"
+#include "table/view/table_cues.h"
 #include "table/view/table_parts.h"
 #include "ui/localization/l_keys.h"
 #include "ui/sprite_library.h"
@@ -168,6 +169,28 @@ void DressTable(engine::Scene& scene, GameScene& table) {
     Picture(*colour, "running_color_r", {360, 360})->SetEnabled(false);
     colour->AddComponent<RunningColourView>();
   }
+  for (auto& slot : table.mCenterPileSlots)
+    if (auto* o = slot.Get()) o->AddComponent<PileView>();
+  {
+    auto* direction = AddRect(root, "PlayDirection", {0.5f, 0.5f}, {0, 0}, {300, 300});
+    auto* img = Picture(*direction, "direction_clockwise", {400, 400});
+    img->color = {1, 1, 1, 0.7f};
+    img->SetEnabled(false);
+    direction->AddComponent<PlayDirectionView>();
+    auto* badge = AddRect(root, "WildColour", {0.5f, 0.5f}, {0, 0}, {84, 84});
+    auto* disc = AddImage(*badge, {0.02f, 0.06f, 0.1f, 0.85f}, -1);
+    disc->raycastTarget = false;
+    disc->SetEnabled(false);
+    auto* ring = AddStretched(*badge, "Ring", 3);
+    auto* ringImage = AddImage(*ring, {1, 1, 1, 1}, -1);
+    ringImage->outline = 7;
+    ringImage->raycastTarget = false;
+    auto* symbol = AddRect(*badge, "Symbol", {0.5f, 0.5f}, {0, 0}, {46, 46});
+    Picture(*symbol, "symbol_r", {64, 64});
+    ring->SetActive(false);
+    symbol->SetActive(false);
+    badge->AddComponent<WildColourBadge>();
+  }
   for (auto [ref, sprite] : {std::pair{table.mTurnClockwise, "direction_clockwise"},
                              std::pair{table.mTurnAntiClockwise, "direction_anticlockwise"}})
     if (auto* o = ref.Get()) Picture(*o, sprite, {512, 512})->color = {1, 1, 1, 0.35f};
@@ -206,7 +229,9 @@ void DressTable(engine::Scene& scene, GameScene& table) {
   }
   if (auto* picker = table.mColorSelector.Get()) {
     Rect(*picker, {270, 270});
-    auto* title = AddRect(*picker, "Title", {0.5f, 1}, {90, 20}, {320, 44});
+    // The title sits centred just above the wheel, never on it.
+    auto* title = AddRect(*picker, "Title", {0.5f, 1}, {0, 6}, {290, 44});
+    title->GetTransform().SetPivot({0.5f, 0});
     AddImage(*title, {0.02f, 0.06f, 0.1f, 0.8f}, 22)->raycastTarget = false;
     auto* titleText = AddStretched(*title, "Text", 4);
     AddKeyedText(*titleText, int(LKeys::SELECTCOLOR), 24);
@@ -269,12 +294,29 @@ void DressTable(engine::Scene& scene, GameScene& table) {
 
   // Drawing order: felt, pile ring and colour, direction, deck, pile, effects, seats, hands, buttons,
   // colour picker on top.
-  for (const char* name :
-       {"Bg",           "CenterPileCircle", "ColorSprite", "TurnClockwise", "TurnAntiClockwise",
-        "Deck",         "CenterPile",       "Profile0",    "Profile1",      "Profile2",
-        "Profile3",     "LeftCards",        "TopCards",    "RightCards",    "PlayerCards",
-        "ActionAnim",   "WildRevAnim",      "EndTurnBtn",  "RuvoBtn",       "AckWaitNotification",
-        "ColorSelector"})
+  for (const char* name : {"Bg",
+                           "CenterPileCircle",
+                           "ColorSprite",
+                           "PlayDirection",
+                           "TurnClockwise",
+                           "TurnAntiClockwise",
+                           "Deck",
+                           "CenterPile",
+                           "WildColour",
+                           "Profile0",
+                           "Profile1",
+                           "Profile2",
+                           "Profile3",
+                           "LeftCards",
+                           "TopCards",
+                           "RightCards",
+                           "PlayerCards",
+                           "ActionAnim",
+                           "WildRevAnim",
+                           "EndTurnBtn",
+                           "RuvoBtn",
+                           "AckWaitNotification",
+                           "ColorSelector"})
     if (auto* o = root.FindChild(name)) o->SetAsLastSibling();
   if (auto* bg = table.mBg.Get()) bg->SetName("Bg");
   root.AddComponent<TableLayout>();
