@@ -22,7 +22,9 @@ bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 
 // Neither rotated nor mirrored: such a quad is a plain rectangle copy, which every renderer (and the
 // software one above all) draws far faster than the same two triangles.
-bool AxisAligned(const engine::Affine2D& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+bool AxisAligned(const engine::Affine2D& m) {
+  return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
 
 bool FullyOpaque(const canvas::Sprite& sprite) {
   for (size_t i = 3; i < sprite.rgba.size(); i += 4)
@@ -45,9 +47,109 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::Render(engine::Engine& engine) {
   if (skip_) return;
+  const uint64_t fingerprint = Fingerprint(engine);
+  if (onlyIfChanged_ && fingerprint == drawnFingerprint_) return;
+  drawnFingerprint_ = fingerprint;
   ++drawn_;
   Draw(engine);
   if (present_) SDL_RenderPresent(renderer_);
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value.
+template <class T>
+void Mix(uint64_t& h, const T& value) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  for (size_t i = 0; i < sizeof(T); ++i)
+    h = (h ^ bytes[i]) * 1099511628211ull;
+}
+void MixText(uint64_t& h, const std::string& s) {
+  for (unsigned char c : s)
+    h = (h ^ c) * 1099511628211ull;
+  Mix(h, s.size());
+}
+void MixMatrix(uint64_t& h, const engine::Affine2D& m) {
+  for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+    Mix(h, v);
+}
+void MixRect(uint64_t& h, const engine::Rect& r) {
+  for (float v : {r.x, r.y, r.width, r.height})
+    Mix(h, v);
+}
+void MixColor(uint64_t& h, const engine::Color& c, float alpha) {
+  for (float v : {c.r, c.g, c.b, c.a, alpha})
+    Mix(h, v);
+}
+
+}  // namespace
+
+uint64_t SdlRenderer::Fingerprint(engine::Engine& engine) {
+  uint64_t h = 14695981039346656037ull;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  Mix(h, outW);
+  Mix(h, outH);
+  const auto& screen = canvas::Screen::Get();
+  Mix(h, screen.width);
+  Mix(h, screen.height);
+  MixColor(h, clearColor, 1);
+  canvas::Canvas::RefreshAll(engine);
+  for (canvas::Canvas* c : canvas::Canvas::All(engine)) {
+    const engine::GameObject& root = c->GetGameObject();
+    if (root.ActiveInHierarchy()) FingerprintObject(root, 1, h);
+  }
+  return h;
+}
+
+// Walks the tree as DrawObject does and mixes in everything that decides the pixels.
+void SdlRenderer::FingerprintObject(const engine::GameObject& o, float alpha, uint64_t& h) const {
+  if (!o.Alive() || !o.ActiveSelf()) return;
+  for (const auto& c : o.Components())
+    if (auto* g = dynamic_cast<const canvas::CanvasGroup*>(c.get()); g && g->Alive() && g->Enabled())
+      alpha *= g->alpha;
+  if (alpha <= 0.002f) return;
+  Mix(h, &o);
+  if (o.GetComponent<canvas::RectMask>()) MixRect(h, o.GetTransform().WorldRect());
+  for (const auto& c : o.Components()) {
+    if (!c->Alive() || !c->Enabled()) continue;
+    if (auto* img = dynamic_cast<const canvas::Image*>(c.get())) {
+      Mix(h, img);
+      MixMatrix(h, o.GetTransform().LocalToWorld());
+      MixRect(h, img->DrawRect());
+      MixColor(h, img->color, alpha);
+      Mix(h, img->sprite.get());
+      Mix(h, img->type);
+      Mix(h, img->fillAmount);
+      Mix(h, img->fillClockwise);
+      Mix(h, img->fillOrigin);
+      Mix(h, img->cornerRadius);
+      Mix(h, img->outline);
+      Mix(h, img->Visible());
+    } else if (auto* txt = dynamic_cast<const canvas::Text*>(c.get())) {
+      Mix(h, txt);
+      MixMatrix(h, o.GetTransform().LocalToWorld());
+      MixRect(h, txt->ContentRect());
+      MixColor(h, txt->color, alpha);
+      MixText(h, txt->GetText());
+      MixText(h, txt->font.family);
+      Mix(h, txt->font.size);
+      Mix(h, txt->font.bold);
+      Mix(h, txt->font.italic);
+      Mix(h, txt->align);
+      Mix(h, txt->valign);
+      Mix(h, txt->wrap);
+      Mix(h, txt->richText);
+      Mix(h, txt->lineSpacing);
+      Mix(h, txt->autoSize);
+      Mix(h, txt->fontSizeMin);
+      for (const auto& sprite : txt->sprites)
+        Mix(h, sprite.get());
+    }
+  }
+  for (const auto& child : o.Children())
+    FingerprintObject(*child, alpha, h);
+  Mix(h, o.ChildCount());
 }
 
 SDL_FPoint SdlRenderer::ToPixels(engine::Vec2 w) const {
@@ -322,8 +424,8 @@ void SdlRenderer::DrawText(const canvas::Text& text, float alpha) {
   }
 }
 
-void SdlRenderer::CopyRect(SDL_Texture* tex, const engine::Affine2D& m, const engine::Rect& r, SDL_Color color,
-                           bool opaque) {
+void SdlRenderer::CopyRect(SDL_Texture* tex, const engine::Affine2D& m, const engine::Rect& r,
+                           SDL_Color color, bool opaque) {
   const SDL_FPoint topLeft = ToPixels(m.Apply({r.x, r.y + r.height}));
   const SDL_FPoint bottomRight = ToPixels(m.Apply({r.x + r.width, r.y}));
   const SDL_FRect dst{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};

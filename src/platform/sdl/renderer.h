@@ -34,6 +34,12 @@ class SdlRenderer : public engine::Renderer {
   void SetPresent(bool present) { present_ = present; }
   // The frame loop skips redrawing frames in which nothing can have changed on screen.
   void SetSkipDraw(bool skip) { skip_ = skip; }
+  // For frames nobody asked for (a timeout woke the loop, nothing moves): draw only when what would be
+  // drawn differs from the last frame drawn, by a fingerprint of every drawn element.
+  void SetDrawOnlyIfChanged(bool onlyIfChanged) { onlyIfChanged_ = onlyIfChanged; }
+  // The fingerprint of what the next frame would draw: each visible image and text with its place,
+  // size, colour, opacity, picture and words, the clips and the output size.
+  uint64_t Fingerprint(engine::Engine& engine);
   unsigned long long DrawnFrames() const { return drawn_; }
   engine::Color clearColor{0.05f, 0.09f, 0.12f, 1};
   const RenderStats& Stats() const { return stats_; }
@@ -43,10 +49,12 @@ class SdlRenderer : public engine::Renderer {
     engine::Vec2 p, uv;
   };
   void DrawObject(engine::GameObject& o, float alpha);
+  void FingerprintObject(const engine::GameObject& o, float alpha, uint64_t& h) const;
   void DrawImage(const canvas::Image& img, float alpha);
   void DrawText(const canvas::Text& text, float alpha);
   // An axis-aligned textured rectangle (local rect r under m), modulated by color.
-  void CopyRect(SDL_Texture* tex, const engine::Affine2D& m, const engine::Rect& r, SDL_Color color, bool opaque);
+  void CopyRect(SDL_Texture* tex, const engine::Affine2D& m, const engine::Rect& r, SDL_Color color,
+                bool opaque);
   void DrawSpriteQuad(const canvas::SpritePtr& sprite, const engine::Affine2D& m, const engine::Rect& local,
                       SDL_Color color);
   void DrawPolygonFan(const std::vector<engine::Vec2>& fan, const engine::Affine2D& m, SDL_Color color,
@@ -67,6 +75,8 @@ class SdlRenderer : public engine::Renderer {
   FontLibrary& fonts_;
   bool present_ = true;
   bool skip_ = false;
+  bool onlyIfChanged_ = false;
+  uint64_t drawnFingerprint_ = 0;
   unsigned long long drawn_ = 0;
   float ppp_ = 1, screenH_ = 0;
   std::vector<SDL_Rect> clipStack_;

@@ -9,14 +9,12 @@ namespace ruvo::sdl {
 RunLoopStats RunWindowLoop(engine::Engine& engine, SdlWindow& window) {
   RunLoopStats stats;
   const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 lastDraw = 0;
   bool quietWake = false;  // this frame was woken by the timeout alone, with nothing moving
   while (!engine.QuitRequested()) {
     const Uint64 start = SDL_GetPerformanceCounter();
-    const bool drawDue = double(start - lastDraw) / double(freq) >= 0.25;
-    const bool skip = quietWake && !drawDue;
-    window.ObjectRenderer().SetSkipDraw(skip);
-    if (!skip) lastDraw = start;
+    // A frame nobody asked for is drawn only when it would show something else than the last one (a
+    // timer ring that filled, a label a scheduled call changed); an idle table then costs no drawing.
+    window.ObjectRenderer().SetDrawOnlyIfChanged(quietWake);
     engine.RunFrame();
     ++stats.frames;
     if (engine.QuitRequested()) break;
@@ -34,7 +32,7 @@ RunLoopStats RunWindowLoop(engine::Engine& engine, SdlWindow& window) {
     ++stats.idleWaits;
     quietWake = !window.WaitForEvent(pending ? 30 : 1000);
   }
-  window.ObjectRenderer().SetSkipDraw(false);
+  window.ObjectRenderer().SetDrawOnlyIfChanged(false);
   stats.drawn = window.ObjectRenderer().DrawnFrames();
   return stats;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "platform/canvas/build.h"
 #include "platform/canvas/canvas.h"
@@ -56,6 +58,62 @@ TEST_F(Render, LaterSiblingsDrawOverEarlierOnesAndGroupsFade) {
   target->Draw(harness.GetEngine());
   EXPECT_NEAR(At(80, 50).r, 128, 3);
   EXPECT_NEAR(At(80, 50).b, 128, 3);
+}
+
+// Frames nobody asked for are drawn only when something on screen differs from the last drawn frame;
+// every kind of change a quiet frame can bring is drawn.
+TEST_F(Render, UnaskedFramesAreDrawnOnlyWhenTheScreenChanged) {
+  auto* box = Box(*root, "Box", {10, 10}, {100, 100}, {1, 0, 0, 1});
+  auto* label = canvas::AddRect(*root, "Label", {0, 0}, {200, 10}, {150, 60});
+  auto* text = canvas::AddText(*label, "12", 20);
+  auto& renderer = target->ObjectRenderer();
+  auto& e = harness.GetEngine();
+  renderer.Render(e);
+  renderer.SetDrawOnlyIfChanged(true);
+  const auto drawn = renderer.DrawnFrames();
+  renderer.Render(e);
+  renderer.Render(e);
+  EXPECT_EQ(renderer.DrawnFrames(), drawn) << "nothing changed";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  auto* image = box->GetComponent<canvas::Image>();
+  const std::vector<Change> changes = {
+      {"text", [&] { text->SetText("11"); }},
+      {"colour",
+       [&] {
+         image->color = {0, 1, 0, 1};
+       }},
+      {"fill", [&] { image->SetFillAmount(0.5f); }},
+      {"move",
+       [&] {
+         box->GetTransform().SetAnchoredPosition({20, 10});
+       }},
+      {"turn",
+       [&] {
+         box->GetTransform().SetLocalEulerAngles({0, 0, 10});
+       }},
+      {"hide", [&] { label->SetActive(false); }},
+      {"fade", [&] { box->AddComponent<canvas::CanvasGroup>()->alpha = 0.5f; }},
+      {"new element",
+       [&] {
+         Box(*root, "Other", {300, 10}, {20, 20}, {0, 0, 1, 1});
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const auto before = renderer.DrawnFrames();
+    change.apply();
+    renderer.Render(e);
+    EXPECT_EQ(renderer.DrawnFrames(), before + 1);
+    renderer.Render(e);
+    EXPECT_EQ(renderer.DrawnFrames(), before + 1) << "drawn once per change";
+  }
+  renderer.SetDrawOnlyIfChanged(false);
+  renderer.Render(e);
+  EXPECT_EQ(renderer.DrawnFrames(), drawn + changes.size() + 1) << "asked-for frames are always drawn";
 }
 
 TEST_F(Render, MasksClipTheirChildren) {
