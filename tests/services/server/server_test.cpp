@@ -5,6 +5,7 @@
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -48,6 +49,19 @@ class ServerTest : public ::testing::Test {
     server_->Http().Add(http::verb::get, "/boom", [](const HttpRequest&, const HttpContext&) -> HttpResponse {
       throw std::runtime_error("handler fault");
     });
+    // Admits bodies of up to 100 bytes when the head carries "X-Pass: yes".
+    server_->Http().Add(
+        http::verb::post, "/guarded",
+        [](const HttpRequest& request, const HttpContext&) {
+          return MakeResponse(request, http::status::ok, "got " + std::to_string(request.body().size()));
+        },
+        [](const HttpRequest& head) {
+          BodyAdmission admission;
+          if (head["X-Pass"] != "yes")
+            admission.refusal = MakeJsonError(head, http::status::forbidden, "no pass");
+          admission.maxBodyBytes = 100;
+          return admission;
+        });
     WebSocketEndpoint echo;
     echo.maxMessageBytes = 1024;
     echo.factory = [this](std::shared_ptr<WebSocketConnection> connection, const HttpRequest&) {
@@ -108,6 +122,48 @@ TEST_F(ServerTest, FailingHandlerAnswers500AndServerGoesOn) {
 TEST_F(ServerTest, OversizedBodyIsRefused) {
   EXPECT_EQ(Request(http::verb::post, "/api/x", std::string(2 << 20, 'a')).result(),
             http::status::payload_too_large);
+}
+
+// What the route decides from the head alone: the raw exchange shows what the server sent before the body.
+TEST_F(ServerTest, ARouteDecidesOnTheBodyFromTheHead) {
+  auto exchange = [&](const std::string& head, const std::string& body, bool waitForInterim) {
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_->Port()));
+    stream.expires_after(std::chrono::seconds(10));
+    net::write(stream.socket(), net::buffer(head));
+    std::string seen;
+    beast::error_code ec;
+    if (waitForInterim) {  // the body goes only after the server's "100 Continue"
+      char buffer[256];
+      const size_t got = stream.socket().read_some(net::buffer(buffer), ec);
+      seen.assign(buffer, got);
+    }
+    net::write(stream.socket(), net::buffer(body), ec);
+    beast::flat_buffer rest;
+    http::response<http::string_body> response;
+    http::read(stream, rest, response, ec);
+    return std::make_pair(seen, response);
+  };
+  const std::string declared = "POST /guarded HTTP/1.1\r\nHost: x\r\nContent-Length: 20\r\n";
+  auto [interim, passed] =
+      exchange(declared + "X-Pass: yes\r\nExpect: 100-continue\r\n\r\n", std::string(20, 'b'), true);
+  EXPECT_EQ(interim.rfind("HTTP/1.1 100 Continue", 0), 0u) << interim;
+  EXPECT_EQ(passed.body(), "got 20");
+
+  // Refused before the body: no interim answer, the final one at once, and the connection closes.
+  auto [none, refused] = exchange(declared + "Expect: 100-continue\r\n\r\n", "", false);
+  EXPECT_EQ(refused.result(), http::status::forbidden);
+  EXPECT_FALSE(refused.keep_alive());
+  auto [also, tooLarge] =
+      exchange("POST /guarded HTTP/1.1\r\nHost: x\r\nX-Pass: yes\r\nContent-Length: 101\r\n\r\n", "", false);
+  EXPECT_EQ(tooLarge.result(), http::status::payload_too_large);
+  // A chunked body has no declared size: it is cut off where it passes the limit.
+  auto [chunked, cut] =
+      exchange("POST /guarded HTTP/1.1\r\nHost: x\r\nX-Pass: yes\r\nTransfer-Encoding: chunked\r\n\r\n",
+               "64\r\n" + std::string(100, 'c') + "\r\n1\r\nc\r\n0\r\n\r\n", false);
+  EXPECT_EQ(cut.result(), http::status::payload_too_large);
+  EXPECT_EQ(Request(http::verb::post, "/guarded", "").result(), http::status::forbidden);
 }
 
 TEST_F(ServerTest, WebSocketEchoKeepsOrderAndCloseReachesHandler) {
