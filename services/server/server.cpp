@@ -66,6 +66,8 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
 
  private:
   void DoRead() {
+    // An idle keep-alive connection keeps no read buffer grown by an earlier body.
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();
     parser_.emplace();
     // The route's limit is applied once the head is known; until then only the head's own limit holds.
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
