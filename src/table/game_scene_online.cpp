@@ -30,6 +30,10 @@ double GameScene::secondsSince(std::chrono::system_clock::time_point t) const {
 
 void GameScene::beginOnlineTable(bool freshTable) {
   if (!mRoomMgr) mRoomMgr = TableNetwork::current;
+  // Nobody is seated yet: the seat widgets stay away until the host's list names who sits where.
+  if (mPlayers.empty())
+    for (auto& profile : mPlayerProfiles)
+      setShown(profile, false);
   if (!mRoomMgr) {
     engine::log::Warn("online table without a room manager");
     return;

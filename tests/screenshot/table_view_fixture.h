@@ -31,7 +31,8 @@ namespace ruvo::testing {
 
 class TableView : public ScreenshotTest {
  protected:
-  void Open(int width, int height, int seats, const std::string& language = "en") {
+  void Open(int width, int height, int seats, const std::string& language = "en",
+            Game::PlayModes mode = Game::PlayModes::Offline) {
     StartScreen(width, height);
     if (HasFatalFailure()) return;
     engine::Engine& e = harness->GetEngine();
@@ -41,6 +42,7 @@ class TableView : public ScreenshotTest {
     table_options.coins = 5000;
     table_options.playerName = "Player 417";
     table_options.avatarIndex = 4;
+    table_options.mode = mode;
     table = OpenOfflineTable(e, table_options);
     ASSERT_NE(table, nullptr);
     hud = dynamic_cast<tableview::GameSceneUIController*>(table->mHud);

@@ -80,10 +80,10 @@ GameObject* ChatWindowFrame(GameObject& safe, const std::string& name, UIWindows
 
 // Preset buttons in a grid of two columns.
 void PresetButtons(GameObject& holder, const std::vector<std::string>& presets, float width) {
-  const float w = (width - 30) / 2, h = 84;
+  const float w = (width - 30) / 2, h = 100;
   for (size_t i = 0; i < presets.size(); ++i) {
     const float x = (i % 2 == 0 ? -1 : 1) * (w / 2 + 8);
-    const float y = -50 - float(i / 2) * (h + 14);
+    const float y = -60 - float(i / 2) * (h + 14);
     ZelkUiFramework::ButtonSpec spec;
     spec.name = "Preset" + std::to_string(i);
     spec.label = presets[i];
@@ -243,22 +243,22 @@ void UIChatPanelPWF::RefreshUI() {
 
 void BuildChatWindows(GameObject& safe, GameSceneUIController& c) {
   auto* random = ChatWindowFrame(safe, "ChatWindow", UIWindows::ChatWindow, {820, 520}, c);
-  auto* presets = AddRect(*random, "Presets", {0.5f, 1}, {0, -110}, {780, 380});
+  auto* presets = AddRect(*random, "Presets", {0.5f, 1}, {0, -120}, {780, 380});
   auto* panel = random->AddComponent<UIChatPanel>();
   panel->chatPanelParentRect = presets->GetHandle();
   panel->controller = c.HandleAs<GameSceneUIController>();
   panel->Start();
   c.mChatWindow = panel->HandleAs<UIChatPanel>();
 
-  auto* pwf = ChatWindowFrame(safe, "ChatWindowPWF", UIWindows::ChatWindowPWF, {1100, 900}, c);
-  auto* history = AddRect(*pwf, "History", {0.5f, 1}, {0, -130}, {1020, 380});
+  auto* pwf = ChatWindowFrame(safe, "ChatWindowPWF", UIWindows::ChatWindowPWF, {1100, 1000}, c);
+  auto* history = AddRect(*pwf, "History", {0.5f, 1}, {0, -130}, {1020, 330});
   AddImage(*history, {0.9f, 0.91f, 0.93f, 1}, 18);
   auto* shade = AddStretched(*history, "Shade", 0);
   AddImage(*shade, {0.08f, 0.16f, 0.22f, 1}, 18);
   auto* contentObject = AddStretched(*history, "Content", 18);
   auto* content = canvas::AddText(*contentObject, "", 30, {1, 1, 1, 1}, canvas::HAlign::Left);
   content->valign = canvas::VAlign::Bottom;
-  auto* field = AddRect(*pwf, "InputField", {0.5f, 1}, {-130, -545}, {760, 90});
+  auto* field = AddRect(*pwf, "InputField", {0.5f, 1}, {-130, -520}, {760, 90});
   AddImage(*field, {1, 1, 1, 1}, 14);
   auto* textObject = AddStretched(*field, "Text", 14);
   auto* text = canvas::AddText(*textObject, "", 32, {0.1f, 0.12f, 0.16f, 1}, canvas::HAlign::Left);
@@ -279,7 +279,7 @@ void BuildChatWindows(GameObject& safe, GameSceneUIController& c) {
                    [handle] {
                      if (handle) handle->onSendPWFChat();
                    });
-  auto* pwfPresets = AddRect(*pwf, "Presets", {0.5f, 0}, {0, 20}, {1020, 300});
+  auto* pwfPresets = AddRect(*pwf, "Presets", {0.5f, 0}, {0, 20}, {1020, 370});
   PresetButtons(*pwfPresets, ZelkUiFramework::GameSkinData::gameSkin().currentGameData().chatPresets, 1020);
   c.mChatWindowPWF = handle;
 

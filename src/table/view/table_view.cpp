@@ -140,7 +140,26 @@ void DressSeat(Profile& profile, int seat) {
     Clip(*anim, "seat_action.json");
     anim->SetAsLastSibling();  // effects play over the avatar
   }
-  for (const char* hidden : {"chat_pop", "voice", "score"})
+  if (auto* pop = profile.mChatPop.Get()) {
+    // The chat bubble leans toward the middle of the table, so it stays on screen beside any seat.
+    const Vec2 at = seat == 1   ? Vec2{150, 110}
+                    : seat == 3 ? Vec2{-150, 110}
+                    : seat == 2 ? Vec2{0, -120}
+                                : Vec2{0, 130};
+    pop->GetTransform().SetAnchoredPosition(at);
+    pop->GetTransform().SetSize({240, 64});
+    AddImage(*pop, {0.98f, 0.97f, 0.93f, 0.97f}, 24)->raycastTarget = false;
+    if (auto* text = profile.mChatText.Get()) {
+      text->GetTransform().SetAnchoredPosition({0, 0});
+      text->GetTransform().SetSize({224, 56});
+      auto* label = canvas::AddText(*text, "", 20, {0.1f, 0.13f, 0.18f, 1});
+      label->autoSize = true;
+      label->fontSizeMin = 11;
+      text->AddComponent<LabelMirror>();
+    }
+    pop->SetAsLastSibling();
+  }
+  for (const char* hidden : {"voice", "score"})
     if (auto* h = o.FindChild(hidden)) Rect(*h, {10, 10});
 }
 
