@@ -142,8 +142,8 @@ void DressSeat(Profile& profile, int seat) {
   }
   if (auto* pop = profile.mChatPop.Get()) {
     // The chat bubble leans toward the middle of the table, so it stays on screen beside any seat.
-    const Vec2 at = seat == 1   ? Vec2{150, 110}
-                    : seat == 3 ? Vec2{-150, 110}
+    const Vec2 at = seat == 1   ? Vec2{150, 150}
+                    : seat == 3 ? Vec2{-150, 150}
                     : seat == 2 ? Vec2{0, -120}
                                 : Vec2{0, 130};
     pop->GetTransform().SetAnchoredPosition(at);
