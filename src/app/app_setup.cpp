@@ -54,7 +54,11 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
     SoundManager::setDevice(audio);
   }
   auto& persistent = engine.Scenes().PersistentScene();
-  if (!SoundManager::instance()) persistent.CreateObject("SoundManager")->AddComponent<SoundManager>();
+  if (!SoundManager::instance()) {
+    auto* sound = persistent.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound->backgroundMusicClip =
+        ZelkUiFramework::GameSkinData::gameSkin().currentGameData().backgroundMusicClip;
+  }
   if (!DialogBox::mInst) {
     auto* box = persistent.CreateObject("DialogBox");
     box->GetTransform().MakeRect();

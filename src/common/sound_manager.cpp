@@ -1,6 +1,7 @@
 #include "common/sound_manager.h"
 
 #include "backend/player_preference.h"
+#include "platform/engine/log.h"
 
 namespace ruvo {
 
@@ -46,9 +47,17 @@ AudioDevice::ClipId SoundManager::LoadAudioClipWithName(AudioClips clip) {
   auto it = audioClipsMap.find(clip);
   if (it != audioClipsMap.end()) return it->second;
   AudioDevice* d = device();
-  const AudioDevice::ClipId id = d ? d->LoadClip(std::string("FX/") + audioClipName(clip)) : -1;
+  const std::string path = std::string("FX/") + audioClipName(clip);
+  const AudioDevice::ClipId id = d ? d->LoadClip(path) : -1;
   audioClipsMap[clip] = id;  // a missing clip is looked for once
+  if (d && id < 0) logMissing(path);
   return id;
+}
+
+void SoundManager::logMissing(const std::string& resourcePath) {
+  if (!loggedMissing_.insert(resourcePath).second) return;
+  engine::log::Warn("Sound: no clip \"{}\" (neither a file under the sound folder nor a generated one)",
+                    resourcePath);
 }
 
 void SoundManager::PlayOneShot(AudioClips clip, float volume) {
@@ -84,6 +93,7 @@ void SoundManager::PlayBGMusic() {
   AudioDevice* d = device();
   if (!d) return;
   const auto id = d->LoadClip(backgroundMusicClip);
+  if (id < 0) logMissing(backgroundMusicClip);
   d->SetClip(Source::Music, id);
   if (musicEnabled() && id >= 0) d->Play(Source::Music, id);
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "common/audio_device.h"
@@ -47,7 +48,7 @@ class SoundManager : public engine::KeepFirstSingleton<SoundManager> {
 
   float musicVolume = 1.0f;
   float sfxVolume = 1.0f;
-  std::string backgroundMusicClip = "Music/Background";  // the current skin's music resource
+  std::string backgroundMusicClip = "Music/TableLoop";  // the current skin's music resource
   std::map<AudioClips, AudioDevice::ClipId> audioClipsMap;
   static constexpr double iterateOneShotClips = 0.2;
 
@@ -71,6 +72,9 @@ class SoundManager : public engine::KeepFirstSingleton<SoundManager> {
  private:
   static bool sfxEnabled();
   static bool musicEnabled();
+  // Says once per resource path that a clip the game asked for does not exist.
+  void logMissing(const std::string& resourcePath);
+  std::set<std::string> loggedMissing_;
   static inline std::shared_ptr<AudioDevice> device_ = std::make_shared<NullAudioDevice>();
 };
 

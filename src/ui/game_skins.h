@@ -35,7 +35,7 @@ struct GameData {
   std::string secondaryAdAppIDAndroid, secondaryAdAppIDiOS;
   int rewardAdCoins = 50;
   bool useTestAds = true;
-  std::string backgroundMusicClip = "Music/Background";
+  std::string backgroundMusicClip = "Music/TableLoop";
   std::vector<std::string> guestAvatars;             // sprite names; the avatar index indexes this list
   std::vector<std::string> onlineFakePlayerAvatars;  // sprite names
   std::vector<AIPlayerProfile> aiPlayerProfiles, onlineAIPlayerProfiles;

@@ -1,6 +1,8 @@
 #include "common/sound_manager.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "backend/player_preference.h"
 #include "platform/engine/harness.h"
@@ -48,6 +50,27 @@ TEST_F(SoundManagerTest, StartsTheMusicAndLoadsEachClipOnce) {
   for (const auto& l : device_->loads)
     loads += l == "FX/Hit";
   EXPECT_EQ(loads, 1);  // a missing clip is looked for once
+}
+
+TEST_F(SoundManagerTest, AMissingClipIsLoggedOnce) {
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  spdlog::default_logger()->sinks().push_back(sink);
+  const auto said = [&](const std::string& what) {
+    int n = 0;
+    for (const auto& line : sink->last_formatted())
+      n += line.find(what) != std::string::npos;
+    return n;
+  };
+  device_->missing = {"FX/Hit", "Music/Gone"};
+  sound_->PlayOneShot(AudioClips::Hit);
+  sound_->PlayOneShot(AudioClips::Hit);
+  sound_->backgroundMusicClip = "Music/Gone";
+  sound_->PlayBGMusic();
+  sound_->PlayBGMusic();
+  spdlog::default_logger()->sinks().pop_back();
+  EXPECT_EQ(said("FX/Hit"), 1);
+  EXPECT_EQ(said("Music/Gone"), 1);
+  EXPECT_EQ(said("FX/CardDeal"), 0) << "a clip that exists is not mentioned";
 }
 
 TEST_F(SoundManagerTest, RepeatedOneShotsAreAFifthOfASecondApart) {
