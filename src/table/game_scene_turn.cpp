@@ -219,6 +219,9 @@ void GameScene::onSingleCardDealComplete() {
   RuvoPlayer* player = getCurPlayer();
   if (!player) return;
   updateRuvoState(*player);
+  // Every seat's count follows the drawn card at once, the local one too (it showed the old count until
+  // the turn ended).
+  player->updateCardCount();
   if (mCurPlayerIndex == YOU) {
     if (mCardManager) mCardManager->sortAndSwapCardPositions(true);
     if (!mIsTimeout) {
@@ -228,9 +231,8 @@ void GameScene::onSingleCardDealComplete() {
       });
       setShown(mEndTurnBtn, true);
     }
-  } else {
-    player->updateCardCount();
-    if (player->mIsAI) playAi(mCurPlayerIndex, PlaySteps::MakeMatch);
+  } else if (player->mIsAI) {
+    playAi(mCurPlayerIndex, PlaySteps::MakeMatch);
   }
 }
 
