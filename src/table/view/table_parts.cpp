@@ -130,8 +130,11 @@ void CardView::LateUpdate() {
   }
   const bool local = card->mSource == CardSource::Player;
   GameScene* table = local ? TableOf(*this) : nullptr;
+  // Veiled for the whole of the local turn until a card is committed: not only while taps are open
+  // (they open half a second into the turn and again 0.7 s after a drawn card landed, and every card
+  // looked playable until then).
   bool veiled = false;
-  if (table && table->isMyTurn() && table->mCanPlay)
+  if (table && table->isMyTurn() && !table->mIsLocalPlayerPlayed && !table->mIsTimeout && !table->mRoundEnd)
     veiled = !KELO::canPlay(*card, table->getTopCardInCenterPile(), table->mRunningColor);
   if (auto* veil = o.FindChild("veil"); veil && veil->ActiveSelf() != veiled) veil->SetActive(veiled);
   const bool focusedHere = local && focused.Peek() == card;
