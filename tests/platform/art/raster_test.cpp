@@ -1,6 +1,7 @@
 #include "platform/art/raster.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -113,7 +114,8 @@ TEST(PlaceholderRaster, IsOpaqueAndLoud) {
 TEST(WritePng, WritesAFileAndReportsAnUnwritablePath) {
   auto raster = RasterizeSvg(kHalfRedSquare, 16, 16);
   ASSERT_TRUE(raster);
-  const auto path = std::filesystem::temp_directory_path() / "ruvo_art_write_test.png";
+  const auto path =
+      std::filesystem::temp_directory_path() / ("ruvo_art_write_test_" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(WritePng(*raster, path.string()));
   EXPECT_GT(std::filesystem::file_size(path), 60u);
   std::filesystem::remove(path);

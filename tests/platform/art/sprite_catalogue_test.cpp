@@ -1,6 +1,7 @@
 #include "platform/art/sprite_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -16,7 +17,8 @@ class CatalogueDir : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("ruvo_art_cat_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("ruvo_art_cat_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "cards");
     fs::create_directories(dir_ / "icons");
