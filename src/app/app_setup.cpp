@@ -11,6 +11,7 @@
 #include "frontend/mac_title_scene.h"
 #include "frontend/ui_boot_scene.h"
 #include "platform/canvas/screen.h"
+#include "platform/canvas/text_layout.h"
 #include "platform/engine/log.h"
 #include "table/view/table_view.h"
 #include "ui/dialog_box.h"
@@ -85,6 +86,21 @@ void RegisterScenes(engine::Engine& engine) {
 void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscription>& keep) {
   keep.push_back(engine.Scenes().sceneLoaded.Subscribe([](engine::Scene& scene) {
     std::printf("scene %s\n", scene.Name().c_str());
+    std::fflush(stdout);
+  }));
+  // Dialogs and the table's notices as one line each, rich-text tags and line breaks dropped.
+  auto line = [](const std::string& text) {
+    std::string out = canvas::PlainText(text);
+    for (char& c : out)
+      if (c == '\n') c = ' ';
+    return out;
+  };
+  keep.push_back(DialogBox::onShown.Subscribe([line](const std::string& title, const std::string& body) {
+    std::printf("dialog %s | %s\n", line(title).c_str(), line(body).c_str());
+    std::fflush(stdout);
+  }));
+  keep.push_back(Game::onGameNotificationEvent.Subscribe([line](const std::string& text) {
+    std::printf("notice %s\n", line(text).c_str());
     std::fflush(stdout);
   }));
   keep.push_back(Game::onUIStateChangedEvent.Subscribe([](int screen) {

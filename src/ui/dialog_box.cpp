@@ -45,6 +45,7 @@ void DialogBox::Show(const std::string& title, const std::string& body, const st
   if (!box || box->showingDialogScreen()) return;  // dropped: no callback, ever
   box->callback = std::move(callback);
   box->Show(title, body, ok, autoClose, keepDialog);
+  onShown.Raise(title, body);
   if (autoClose) {
     // The silent close belongs to this dialog only: a later dialog is not closed by it.
     DialogBox& inst = *mInst;
@@ -70,6 +71,7 @@ void DialogBox::Show(const std::string& title, const std::string& body, const st
   ++mInst->autoCloseSerial_;
   box->callback = std::move(callback);
   box->Show(title, body, yes, no, showCancelButton, skipCallbackDelay, keepDialog);
+  onShown.Raise(title, body);
 }
 
 void DialogBox::ShowLoadingScreen(const std::string& status, bool canCancel,

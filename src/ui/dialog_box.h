@@ -6,12 +6,16 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/engine/handle.h"
 #include "ui/dialog.h"
 
 class DialogBox : public ruvo::engine::Component {
  public:
   static inline ruvo::engine::Handle<DialogBox> mInst;
+  // Raised with the title and body of every dialog that is shown (scripts that drive the window follow
+  // it through the client's --trace).
+  static inline ruvo::engine::Event<const std::string&, const std::string&> onShown;
   std::function<Dialog*(ruvo::engine::GameObject&)> messageBoxTemplate = BuildDialogLayer;
   ruvo::engine::Handle<ruvo::engine::GameObject> mChild;
   ruvo::engine::Handle<Dialog> mBox;
