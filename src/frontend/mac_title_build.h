@@ -9,6 +9,7 @@
 #include "platform/engine/object.h"
 #include "ui/localization/l_keys.h"
 #include "ui/ui_button.h"
+#include "ui/ui_enums.h"
 
 namespace ruvo {
 
@@ -26,6 +27,30 @@ class SwitchIcons : public engine::Component {
   engine::Handle<engine::GameObject> whileOff;
   void Refresh();
   void Start() override { Refresh(); }
+};
+
+// Lays the title page out for the canvas size (wide, 4:3, upright) and keeps the background drawn at
+// the window's pixel size (title_layout.cpp).
+class TitlePageLayout : public engine::Component {
+ public:
+  engine::Handle<engine::GameObject> background;
+  void LateUpdate() override;
+
+ private:
+  void Relayout(engine::GameObject& page);
+  engine::Vec2 size_{}, pixels_{};
+};
+
+// Keeps a window no wider than the canvas allows (an upright phone): its preferred size where there
+// is room, narrower with a margin where there is not. Windows centre their content, so it stays whole.
+class FitToCanvas : public engine::Component {
+ public:
+  engine::Vec2 preferred{100, 100};
+  void OnEnable() override { LateUpdate(); }
+  void LateUpdate() override;
+
+ private:
+  engine::Vec2 room_{}, applied_{};
 };
 
 namespace title_build {
@@ -50,11 +75,16 @@ void AddFocusRing(engine::GameObject& element, float cornerRadius);
 // A styled panel background on `object`.
 void PanelBackground(engine::GameObject& object);
 
-// The windows of the title (mac_title_panels.cpp).
+// A title window: dim layer, panel, title and close button, registered with the controller; hidden.
+engine::GameObject* TitleWindow(engine::GameObject& safeArea, const std::string& name, UIWindows id,
+                                engine::Vec2 size, LKeys title, MacTitleScene& controller);
+
+// The windows of the title (mac_title_panels.cpp, title_settings_panel.cpp).
 void BuildPlayerCountWindow(engine::GameObject& safeArea, MacTitleScene& controller);
 void BuildPrivateRoomWindow(engine::GameObject& safeArea, MacTitleScene& controller);
 void BuildRoomCodeWindow(engine::GameObject& safeArea, MacTitleScene& controller);
 void BuildNoInternetPanel(engine::GameObject& safeArea, MacTitleScene& controller);
+void BuildSettingsWindow(engine::GameObject& safeArea, MacTitleScene& controller);
 
 }  // namespace title_build
 }  // namespace ruvo

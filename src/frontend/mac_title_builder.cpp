@@ -109,16 +109,16 @@ GameObject* Sprite(GameObject& parent, const std::string& name, const std::strin
 }
 
 void BuildProfile(GameObject& screen, MacTitleScene& c) {
-  auto* panel = AddRect(screen, "ProfilePanel", {0, 1}, {48, -48}, {600, 180});
+  auto* panel = AddRect(screen, "ProfilePanel", {0, 1}, {48, -48}, {560, 180});
   title_build::PanelBackground(*panel);
   Sprite(*panel, "AvatarFrame", "avatar_frame", {0, 0.5f}, {20, 0}, {150, 150});
   auto* avatar = AddRect(*panel, "Avatar", {0, 0.5f}, {35, 0}, {120, 120});
   auto* image = AddImage(*avatar, {0.5f, 0.55f, 0.6f, 1}, -1);
   image->raycastTarget = false;
   c.mAvatar = image->HandleAs<canvas::Image>();
-  auto* caption = KeyLabel(*panel, "Caption", "Caption", LKeys::PLAYER, {0, 1}, {196, -28}, {380, 40});
+  auto* caption = KeyLabel(*panel, "Caption", "Caption", LKeys::PLAYER, {0, 1}, {196, -28}, {340, 40});
   caption->GetComponent<canvas::Text>()->align = canvas::HAlign::Left;
-  auto* name = AddRect(*panel, "Name", {0, 0}, {196, 34}, {380, 80});
+  auto* name = AddRect(*panel, "Name", {0, 0}, {196, 34}, {340, 80});
   auto* ui = ZelkUiFramework::AddLabel(*name, "DialogTitle", "");
   ui->label->align = canvas::HAlign::Left;
   c.mName = ui->label;
@@ -187,6 +187,7 @@ void buildMacTitleScene(engine::Scene& scene) {
   bg->sprite = SpriteLibrary::Current().Get("title_background", 1920, 1080);
   if (bg->sprite) bg->color = {1, 1, 1, 1};
   bg->raycastTarget = false;
+  bg->preserveAspect = false;
 
   auto* safe = AddStretched(*root, "SafeArea");
   safe->AddComponent<ZelkUiFramework::SafeArea>();
@@ -209,6 +210,10 @@ void buildMacTitleScene(engine::Scene& scene) {
       SoundSwitch(*page, "MusicToggle", "icon_music", {-178, -48})->HandleAs<canvas::Toggle>();
   controller->mSfxToggle =
       SoundSwitch(*page, "SfxToggle", "icon_sound", {-48, -48})->HandleAs<canvas::Toggle>();
+  controller->mSettingsBtn =
+      title_build::IconButton(*page, "SettingsButton", "icon_settings", {1, 1}, {-308, -48}, 110, *controller,
+                              &MacTitleScene::onSettingsClick)
+          ->GetHandle();
   BuildMenu(*page, *controller);
   auto* version = AddRect(*page, "Version", {1, 0}, {-40, 30}, {300, 44});
   auto* versionLabel = ZelkUiFramework::AddLabel(*version, "Caption", "");
@@ -219,6 +224,8 @@ void buildMacTitleScene(engine::Scene& scene) {
   title_build::BuildPrivateRoomWindow(*safe, *controller);
   title_build::BuildRoomCodeWindow(*safe, *controller);
   title_build::BuildNoInternetPanel(*safe, *controller);
+  title_build::BuildSettingsWindow(*safe, *controller);
+  page->AddComponent<TitlePageLayout>()->background = background->GetHandle();
 
   controller->screens.insert(controller->screens.begin(), screen->HandleAs<UIScreen>());
 }

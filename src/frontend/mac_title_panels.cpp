@@ -36,22 +36,6 @@ void ModalBackdrop(GameObject& panel) {
   PanelBackground(*AddStretched(panel, "Background"));
 }
 
-GameObject* Window(GameObject& safeArea, const std::string& name, UIWindows id, Vec2 size, LKeys title,
-                   MacTitleScene& c) {
-  auto* window = AddRect(safeArea, name, {0.5f, 0.5f}, {0, 0}, size);
-  window->AddComponent<canvas::CanvasGroup>();
-  auto* ui = window->AddComponent<UIWindow>();
-  ui->windowName = id;
-  ui->panelEntryPos = kHidden;
-  ui->panelExitPos = kHidden;
-  ui->showBannerAd = false;
-  ModalBackdrop(*window);
-  KeyLabel(*window, "Title", "DialogTitle", title, {0.5f, 1}, {0, -30}, {size.x - 260, 70});
-  IconButton(*window, "CloseButton", "icon_close", {1, 1}, {-24, -24}, 84, c, &MacTitleScene::onCloseClick);
-  c.windows.push_back(ui->HandleAs<UIWindow>());
-  return window;
-}
-
 // One choice of the player count: a card with the count's label, lit while chosen.
 canvas::Toggle* CountChoice(GameObject& row, int count, LKeys key) {
   auto* o = AddRect(row, "Players" + std::to_string(count), {0, 0.5f}, {0, 0}, {280, 200});
@@ -81,9 +65,28 @@ canvas::Toggle* CountChoice(GameObject& row, int count, LKeys key) {
 
 }  // namespace
 
+GameObject* TitleWindow(GameObject& safeArea, const std::string& name, UIWindows id, Vec2 size, LKeys title,
+                        MacTitleScene& c) {
+  auto* window = AddRect(safeArea, name, {0.5f, 0.5f}, {0, 0}, size);
+  window->AddComponent<canvas::CanvasGroup>();
+  auto* ui = window->AddComponent<UIWindow>();
+  ui->windowName = id;
+  ui->panelEntryPos = kHidden;
+  ui->panelExitPos = kHidden;
+  ui->showBannerAd = false;
+  window->AddComponent<FitToCanvas>()->preferred = size;
+  ModalBackdrop(*window);
+  auto* heading = KeyLabel(*window, "Title", "DialogTitle", title, {0.5f, 1}, {0, -30}, {size.x - 260, 70});
+  heading->GetTransform().SetAnchors({0, 1}, {1, 1});
+  heading->GetTransform().SetSizeDelta({-260, 70});
+  IconButton(*window, "CloseButton", "icon_close", {1, 1}, {-24, -24}, 84, c, &MacTitleScene::onCloseClick);
+  c.windows.push_back(ui->HandleAs<UIWindow>());
+  return window;
+}
+
 void BuildPlayerCountWindow(GameObject& safeArea, MacTitleScene& c) {
-  auto* window = Window(safeArea, "PlayerCountWindow", UIWindows::BetSelectionWindow, {1100, 620},
-                        LKeys::SELECTNUMPLAYERS, c);
+  auto* window = TitleWindow(safeArea, "PlayerCountWindow", UIWindows::BetSelectionWindow, {1100, 620},
+                             LKeys::SELECTNUMPLAYERS, c);
   auto* row = AddRect(*window, "Choices", {0.5f, 0.5f}, {0, 20}, {920, 200});
   auto* layout = row->AddComponent<canvas::HorizontalLayoutGroup>();
   layout->spacing = 40;
@@ -106,8 +109,8 @@ void BuildPlayerCountWindow(GameObject& safeArea, MacTitleScene& c) {
 }
 
 void BuildPrivateRoomWindow(GameObject& safeArea, MacTitleScene& c) {
-  auto* window = Window(safeArea, "PrivateRoomWindow", UIWindows::PvtRoomTypeWindow, {1000, 560},
-                        LKeys::PLAYWTHFRIENDS, c);
+  auto* window = TitleWindow(safeArea, "PrivateRoomWindow", UIWindows::PvtRoomTypeWindow, {1000, 560},
+                             LKeys::PLAYWTHFRIENDS, c);
   KeyLabel(*window, "Body", "DialogBody", LKeys::WHATTODO, {0.5f, 1}, {0, -130}, {860, 90});
   ActionButton(*window, "CreateRoomButton", LKeys::CREATEROOM, "Primary", {0.5f, 0}, {-220, 70}, {400, 96}, c,
                &MacTitleScene::onCreatePrivateRoom);
@@ -119,7 +122,7 @@ void BuildPrivateRoomWindow(GameObject& safeArea, MacTitleScene& c) {
 
 void BuildRoomCodeWindow(GameObject& safeArea, MacTitleScene& c) {
   auto* window =
-      Window(safeArea, "RoomCodeWindow", UIWindows::PvtRoomJoinWindow, {1000, 560}, LKeys::ROOMCODE, c);
+      TitleWindow(safeArea, "RoomCodeWindow", UIWindows::PvtRoomJoinWindow, {1000, 560}, LKeys::ROOMCODE, c);
   auto* field = AddRect(*window, "RoomCodeField", {0.5f, 0.5f}, {0, 30}, {520, 100});
   AddImage(*field, {0.96f, 0.97f, 0.98f, 1}, 14);
   auto* textObject = AddStretched(*field, "Text", 0);

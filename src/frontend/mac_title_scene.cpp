@@ -9,6 +9,7 @@
 #include "common/extension_utils.h"
 #include "common/sound_manager.h"
 #include "frontend/mac_title_build.h"
+#include "frontend/title_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -74,6 +75,10 @@ void MacTitleScene::setupProfile() {
     PlayerProfile::setPlayerName("Player" + std::to_string(random.Range(100, 999)));
   PlayerProfile::setBackendID("1234");
   PlayerPreference::save();
+  refreshProfile();
+}
+
+void MacTitleScene::refreshProfile() {
   const auto& avatars = ZelkUiFramework::GameSkinData::gameSkin().currentGameData().guestAvatars;
   const int index = PlayerProfile::guestAvatarIndex();
   if (mAvatar && index >= 0 && index < int(avatars.size())) {
@@ -99,7 +104,7 @@ void MacTitleScene::setPanel(ObjectRef& panel, bool& flag, UIWindows window, boo
   if (Game::tweeningUI) return;
   if (show) {
     // One panel at a time: the window controller closes the one on top.
-    isShowingPlayerSelDlg = isShowingPvtRoomlDlg = isShowingPvtRoomJoinlDlg = false;
+    isShowingPlayerSelDlg = isShowingPvtRoomlDlg = isShowingPvtRoomJoinlDlg = isShowingSettingsDlg = false;
     if (isShowingNoNetDlg) hideNoInternetDialog();
     ShowWindow(window);
   } else {
@@ -135,6 +140,25 @@ void MacTitleScene::showNoInternetDialog() {
 void MacTitleScene::hideNoInternetDialog() {
   if (mNoInternetDlg) mNoInternetDlg->SetActive(false);
   isShowingNoNetDlg = false;
+}
+
+void MacTitleScene::showSettingsDialog() {
+  setPanel(mSettingsDlg, isShowingSettingsDlg, UIWindows::UpdateProfileWindow, true);
+  if (auto* settings = mSettings.Get()) settings->Load();
+}
+void MacTitleScene::hideSettingsDialog() {
+  setPanel(mSettingsDlg, isShowingSettingsDlg, UIWindows::UpdateProfileWindow, false);
+}
+
+void MacTitleScene::onSettingsClick() {
+  if (Game::tweeningUI) return;
+  playTap();
+  showSettingsDialog();
+}
+
+void MacTitleScene::onSaveSettings() {
+  if (Game::tweeningUI) return;
+  if (auto* settings = mSettings.Get(); settings && settings->Save()) hideSettingsDialog();
 }
 
 void MacTitleScene::onPlayOfflineGame() {
@@ -258,6 +282,7 @@ void MacTitleScene::HandleBack() {
   if (isShowingPvtRoomlDlg) return hidePrivateRoomDialog();
   if (isShowingPvtRoomJoinlDlg) return showPrivateRoomDialog();  // replaces the code panel
   if (isShowingNoNetDlg) return hideNoInternetDialog();
+  if (isShowingSettingsDlg && !DialogBox::showingDialog()) return hideSettingsDialog();
   if (DialogBox::showingDialog()) return DialogBox::ForceCloseDialogWithCancelCallback();
   if (DialogBox::showingLoadingScreen()) return;  // the message layer cancels it when it may
   showQuitDialog();

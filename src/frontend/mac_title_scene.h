@@ -19,6 +19,7 @@
 namespace ruvo {
 
 class SoundManager;
+class TitleSettings;
 
 class MacTitleScene : public ZelkUiFramework::UIController {
  public:
@@ -38,6 +39,10 @@ class MacTitleScene : public ZelkUiFramework::UIController {
   bool isShowingPvtRoomJoinlDlg = false;
   bool isShowingQuitDlg = false;
   bool isShowingNoNetDlg = false;
+  // The settings window (name, avatar, language, music, effects) and its logic.
+  ObjectRef mSettingsDlg, mSettingsBtn;
+  engine::Handle<TitleSettings> mSettings;
+  bool isShowingSettingsDlg = false;
   engine::Handle<canvas::Toggle> mSfxToggle;    // on while effects are off
   engine::Handle<canvas::Toggle> mSoundToggle;  // on while music is off
   engine::Handle<canvas::Image> mAvatar;
@@ -76,6 +81,12 @@ class MacTitleScene : public ZelkUiFramework::UIController {
   void hidePrivateRoomJoinDialog();
   void showNoInternetDialog();
   void hideNoInternetDialog();
+  void onSettingsClick();
+  void onSaveSettings();
+  void showSettingsDialog();
+  void hideSettingsDialog();
+  // Shows the stored avatar and name on the profile panel.
+  void refreshProfile();
 
   // The seat count the player-count toggles stand for (the first toggle that is on), or 0.
   int selectedPlayerCount() const;

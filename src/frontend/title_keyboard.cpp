@@ -5,6 +5,7 @@
 #include "cards/game.h"
 #include "frontend/mac_title_scene.h"
 #include "platform/canvas/event_system.h"
+#include "platform/canvas/input_field.h"
 #include "platform/engine/engine.h"
 #include "ui/dialog_box.h"
 
@@ -62,6 +63,14 @@ std::vector<engine::GameObject*> TitleKeyboard::Focusables() const {
     static const char* const names[] = {"JoinButton", "CloseButton", nullptr};
     return window(t->mPrivateRoomJoinDlg, names);
   }
+  if (t->isShowingSettingsDlg) {
+    static const char* const names[] = {
+        "NameField",   "Avatar0",     "Avatar1",     "Avatar2",     "Avatar3",     "Avatar4",
+        "Avatar5",     "Avatar6",     "Avatar7",     "Avatar8",     "Language_en", "Language_fr",
+        "Language_de", "Language_es", "Language_it", "Language_pt", "MusicSwitch", "SfxSwitch",
+        "SaveButton",  "CloseButton", nullptr};
+    return window(t->mSettingsDlg, names);
+  }
   if (t->isShowingNoNetDlg) {
     static const char* const names[] = {"OkButton", nullptr};
     return window(t->mNoInternetDlg, names);
@@ -70,6 +79,7 @@ std::vector<engine::GameObject*> TitleKeyboard::Focusables() const {
   Add(list, ObjectOf(t->mOnlineBtn));
   Add(list, ObjectOf(t->mFriendsBtn));
   Add(list, ObjectOf(t->mQuitBtn));
+  Add(list, t->mSettingsBtn.Get());
   Add(list, ObjectOf(t->mSoundToggle));
   Add(list, ObjectOf(t->mSfxToggle));
   return list;
@@ -98,6 +108,10 @@ bool TitleKeyboard::Press(engine::GameObject* object) {
   if (auto* b = object->GetComponent<ZelkUiFramework::UIButton>()) {
     b->PlaySound();
     b->TriggerClick();
+    return true;
+  }
+  if (auto* field = object->GetComponent<canvas::InputField>()) {
+    if (!field->IsFocused()) field->Focus();  // typing goes to the field; Enter ends it
     return true;
   }
   if (auto* toggle = object->GetComponent<canvas::Toggle>()) {

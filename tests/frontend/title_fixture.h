@@ -99,5 +99,6 @@ inline constexpr const char* kPrivateRoomWindow = "TitleCanvas/SafeArea/PrivateR
 inline constexpr const char* kRoomCodeWindow = "TitleCanvas/SafeArea/RoomCodeWindow";
 inline constexpr const char* kNoInternetPanel = "TitleCanvas/SafeArea/NoInternetPanel";
 inline constexpr const char* kTitleScreen = "TitleCanvas/SafeArea/TitleScreen";
+inline constexpr const char* kSettingsWindow = "TitleCanvas/SafeArea/SettingsWindow";
 
 }  // namespace ruvo::testing

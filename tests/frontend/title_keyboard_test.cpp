@@ -32,14 +32,16 @@ TEST_F(TitleKeys, FocusSkipsDisabledButtonsAndWrapsAround) {
   auto& title = LoadTitle();
   auto* keys = Keyboard();
   std::vector<engine::GameObject*> seen;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     Key(engine::kKeyTab);
     seen.push_back(keys->Focused());
   }
-  const std::vector<engine::GameObject*> expected = {
-      &title.mOfflineBtn->GetGameObject(), &title.mQuitBtn->GetGameObject(),
-      &title.mSoundToggle->GetGameObject(), &title.mSfxToggle->GetGameObject(),
-      &title.mOfflineBtn->GetGameObject()};
+  const std::vector<engine::GameObject*> expected = {&title.mOfflineBtn->GetGameObject(),
+                                                     &title.mQuitBtn->GetGameObject(),
+                                                     title.mSettingsBtn.Get(),
+                                                     &title.mSoundToggle->GetGameObject(),
+                                                     &title.mSfxToggle->GetGameObject(),
+                                                     &title.mOfflineBtn->GetGameObject()};
   EXPECT_EQ(seen, expected);
   Key(engine::kKeyUp);
   EXPECT_EQ(keys->Focused(), &title.mSfxToggle->GetGameObject());

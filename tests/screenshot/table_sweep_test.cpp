@@ -70,6 +70,7 @@ void ExpectPiecesApart(engine::GameObject& table, engine::GameObject& bar, const
 
 struct SweepCase {
   int width, height, seats;
+  int skin = 0;  // 10: the desktop skin (no stake, the view's own way-of-play ring)
 };
 
 class TableSweep : public TableView, public ::testing::WithParamInterface<SweepCase> {
@@ -103,14 +104,14 @@ class TableSweep : public TableView, public ::testing::WithParamInterface<SweepC
 
 TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   const auto& p = GetParam();
-  Open(p.width, p.height, p.seats);
+  Open(p.width, p.height, p.seats, "en", Game::PlayModes::Offline, p.skin);
   WaitForMyTurn();
   // Every table control shown at once: pass, shout and the deck.
   setShown(table->mEndTurnBtn, true);
   setShown(table->mRuvoBtn, true);
   harness->Frames(2);
   Shoot("table_sweep_" + std::to_string(p.width) + "x" + std::to_string(p.height) + "_" +
-        std::to_string(p.seats));
+        std::to_string(p.seats) + (p.skin ? "_skin" + std::to_string(p.skin) : ""));
   CheckTableLayer("table");
   ExpectPiecesApart(*Find("GameScene"), *Find("GameSceneHUD/SafeArea/GameplayScreen"), Where("table"));
   ExpectLayoutClean(harness->GetEngine(), "GameScene", Where("table"));
@@ -179,10 +180,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TableSweep,
                                            SweepCase{1024, 768, 4}, SweepCase{1280, 720, 3},
                                            SweepCase{1024, 768, 2}, SweepCase{720, 1280, 4},
                                            SweepCase{800, 600, 4}, SweepCase{720, 1280, 3},
-                                           SweepCase{800, 600, 2}),
+                                           SweepCase{800, 600, 2}, SweepCase{1920, 1080, 4, 10},
+                                           SweepCase{1280, 720, 4, 10}, SweepCase{800, 600, 4, 10},
+                                           SweepCase{720, 1280, 4, 10}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                  "_" + std::to_string(info.param.seats) + "seats";
+                                  "_" + std::to_string(info.param.seats) + "seats" +
+                                  (info.param.skin ? "_skin" + std::to_string(info.param.skin) : "");
                          });
 
 }  // namespace

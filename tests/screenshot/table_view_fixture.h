@@ -32,13 +32,14 @@ namespace ruvo::testing {
 class TableView : public ScreenshotTest {
  protected:
   void Open(int width, int height, int seats, const std::string& language = "en",
-            Game::PlayModes mode = Game::PlayModes::Offline) {
+            Game::PlayModes mode = Game::PlayModes::Offline, int skin = 0) {
     StartScreen(width, height);
     if (HasFatalFailure()) return;
     engine::Engine& e = harness->GetEngine();
     OfflineTableOptions table_options;
     table_options.seats = seats;
     table_options.language = language;
+    table_options.skin = skin;
     table_options.coins = 5000;
     table_options.playerName = "Player 417";
     table_options.avatarIndex = 4;

@@ -32,7 +32,8 @@ class TitleScreenshot : public testing::ScreenshotTest {
     UIGame::activeScreen = {};
     UIGame::activeWindow = {};
     PlayerProfile::resetForTests();
-    StartScreen(1280, 720);
+    const auto [width, height] = WindowSize();
+    StartScreen(width, height);
     if (HasFatalFailure()) return;
     engine::Engine& e = harness->GetEngine();
     app::AppOptions options;
@@ -51,6 +52,7 @@ class TitleScreenshot : public testing::ScreenshotTest {
     ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::en);
     StopScreen();
   }
+  virtual std::pair<int, int> WindowSize() const { return {1280, 720}; }
 
   std::string TextOf(const std::string& path) {
     auto* o = FindObject(harness->GetEngine(), path);
@@ -117,6 +119,35 @@ TEST_F(TitleScreenshot, PlayerCountWindowAndQuitDialogInGerman) {
   EXPECT_EQ(TextOf("DialogBox/DialogLayer/DialogScreen/DialogPanel/YesButton/Text"), "Beenden");
   ExpectLayoutClean("DialogBox/DialogLayer/DialogScreen/DialogPanel");
 }
+
+// The page and the settings window at the sizes players use: wide, full HD, 4:3 and an upright phone.
+class TitleSizes : public TitleScreenshot, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  std::pair<int, int> WindowSize() const override { return GetParam(); }
+};
+
+TEST_P(TitleSizes, PageAndSettingsFitWithTheRealFonts) {
+  const std::string size = std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+  Shoot("title_" + size);
+  CheckPage();
+  title->showSettingsDialog();
+  harness->Advance(1.0);
+  Shoot("title_settings_" + size);
+  const std::string window = "TitleCanvas/SafeArea/SettingsWindow";
+  ExpectVisible(window, 3);
+  for (const char* part :
+       {"/NameField", "/Avatar0", "/Avatar8", "/Language_pt", "/MusicSwitch", "/SaveButton"})
+    ExpectVisible(window + part);
+  EXPECT_EQ(TextOf(window + "/Title"), "Settings");
+  ExpectLayoutClean(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TitleSizes,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 600},
+                                           std::pair{720, 1280}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
 }  // namespace ruvo

@@ -88,7 +88,8 @@ void InputField::Update() {
     for (const auto& k : input.KeyEvents()) {
       if (!k.down) continue;
       if (k.key == engine::kKeyBackspace) PopCodePoint(next);
-      if (k.key == engine::kKeyEnter) submit = true;
+      // The Enter that focused the field (a keyboard user pressing the focused field) does not end it.
+      if (k.key == engine::kKeyEnter && wasFocused_) submit = true;
     }
     if (next != text_) SetText(next);
     if (submit) {
