@@ -4,6 +4,7 @@
 // "max_in_flight_bytes" (default 64 MiB) bounds the HTTP bodies held at once, requests and answers.
 #include <pthread.h>
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -55,6 +56,20 @@ T Setting(const json& config, const char* key, T fallback) {
   }
 }
 
+// Every connection is a descriptor, and the soft limit is often a small default below what the system
+// allows this process: take all of it.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t before = limit.rlim_cur;
+  if (limit.rlim_cur != limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) limit.rlim_cur = before;
+  }
+  spdlog::info("open files limit {}{}", limit.rlim_cur,
+               limit.rlim_cur != before ? " (raised from " + std::to_string(before) + ")" : std::string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +91,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   spdlog::set_level(spdlog::level::from_str(Setting<std::string>(config, "log_level", "info")));
+  RaiseOpenFileLimit();
 
   ruvo::services::ServerOptions options;
   options.address = address.empty() ? Setting<std::string>(config, "address", "127.0.0.1") : address;

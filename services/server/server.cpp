@@ -5,6 +5,7 @@
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -251,7 +252,10 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
 class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
  public:
   Listener(std::vector<std::unique_ptr<net::io_context>>& ios, ServerShared state)
-      : ios_(ios), acceptor_(net::make_strand(*ios.front())), state_(state) {}
+      : ios_(ios),
+        acceptor_(net::make_strand(*ios.front())),
+        retryTimer_(acceptor_.get_executor()),
+        state_(state) {}
 
   bool Open(const tcp::endpoint& endpoint, std::string* whyNot) {
     beast::error_code ec;
@@ -275,12 +279,10 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
     acceptor_.async_accept(net::make_strand(next),
                            [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
                              if (ec == net::error::operation_aborted || !self->acceptor_.is_open()) return;
-                             if (ec) {
-                               spdlog::warn("accept failed: {}", ec.message());
-                             } else {
-                               socket.set_option(tcp::no_delay(true), ec);
-                               std::make_shared<HttpSession>(std::move(socket), self->state_)->Run();
-                             }
+                             if (ec) return self->RetryLater(ec);
+                             self->retryDelay_ = {};
+                             socket.set_option(tcp::no_delay(true), ec);
+                             std::make_shared<HttpSession>(std::move(socket), self->state_)->Run();
                              self->Accept();
                            });
   }
@@ -288,13 +290,41 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
     net::post(acceptor_.get_executor(), [self = shared_from_this()] {
       beast::error_code ignored;
       self->acceptor_.close(ignored);
+      self->retryTimer_.cancel();
     });
   }
 
  private:
+  // Accepting fails while the process is out of descriptors (or the kernel out of memory), and fails again
+  // at once if asked again: wait, doubling the pause, and say so once per log interval. Connections already
+  // open are served meanwhile; the waiting ones stay in the kernel's backlog.
+  void RetryLater(const beast::error_code& ec) {
+    const auto& options = state_.options;
+    retryDelay_ =
+        retryDelay_.count() == 0 ? options.acceptRetryMin : std::min(retryDelay_ * 2, options.acceptRetryMax);
+    ++failuresUnlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFailureLog_ == std::chrono::steady_clock::time_point{} ||
+        now - lastFailureLog_ >= options.acceptFailureLogInterval) {
+      spdlog::warn("accept failed: {} ({} times since the last report); retrying in {} ms", ec.message(),
+                   failuresUnlogged_, retryDelay_.count());
+      failuresUnlogged_ = 0;
+      lastFailureLog_ = now;
+    }
+    retryTimer_.expires_after(retryDelay_);
+    retryTimer_.async_wait([self = shared_from_this()](const beast::error_code& waited) {
+      if (waited || !self->acceptor_.is_open()) return;
+      self->Accept();
+    });
+  }
+
   std::vector<std::unique_ptr<net::io_context>>& ios_;
   size_t nextContext_ = 0;
   tcp::acceptor acceptor_;
+  net::steady_timer retryTimer_;  // on the acceptor's strand, like every use of the fields below
+  std::chrono::milliseconds retryDelay_{0};
+  std::chrono::steady_clock::time_point lastFailureLog_{};
+  uint64_t failuresUnlogged_ = 0;
   ServerShared state_;
 };
 

@@ -35,6 +35,11 @@ struct ServerOptions {
   // (a client that is still sending then reads the answer instead of a reset connection).
   std::chrono::milliseconds refusalLinger{1'000};
   std::chrono::milliseconds stopGrace{2'000};  // how long Stop() lets connections close politely
+  // A failed accept (out of descriptors) is tried again after a pause that doubles from min to max, and
+  // is logged at most once per interval with the number of failures since the last line.
+  std::chrono::milliseconds acceptRetryMin{10};
+  std::chrono::milliseconds acceptRetryMax{1'000};
+  std::chrono::milliseconds acceptFailureLogInterval{10'000};
 };
 
 class ConnectionRegistry;
