@@ -4,6 +4,7 @@
 
 #include "platform/wire/messages.h"
 #include "services/room/room_core.h"
+#include "services/room/room_limits.h"
 
 namespace ruvo::room {
 
@@ -37,6 +38,9 @@ ClientSession::ClientSession(std::weak_ptr<RoomCore> core,
 void ClientSession::Start() {
   auto core = core_.lock();
   if (!core) return;
+  bool loopback = false;
+  addressKey = AddressKey(connection_->RemoteAddress(), &loopback);
+  if (loopback && !core->Options().limitLoopbackAddresses) addressKey.clear();
   tokens_ = core->Options().operationBurst;
   lastRefill_ = Clock::now();
   handshakeTimer_ = std::make_shared<boost::asio::steady_timer>(core->Executor());

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,8 +55,9 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     std::lock_guard lock(bindMutex_);
     return std::exchange(binding_, {});
   }
-  // Own strand only.
-  std::deque<std::chrono::steady_clock::time_point> creations;
+  // The key this connection's address is counted under; empty when per-address limits do not apply to it.
+  // Set by Start().
+  std::string addressKey;
 
  private:
   // The core is locked once per frame by OnMessage and handed down.

@@ -10,6 +10,17 @@ namespace ruvo::room {
 
 using namespace ruvo::wire;
 
+namespace {
+
+size_t PropertyBytes(const Properties& table) {
+  size_t bytes = 0;
+  for (const auto& [key, value] : table)
+    bytes += key.size() + ApproximateBytes(value);
+  return bytes;
+}
+
+}  // namespace
+
 size_t Room::ActiveCount() const {
   return static_cast<size_t>(
       std::count_if(members.begin(), members.end(), [](const auto& m) { return m.second.Active(); }));
@@ -34,7 +45,11 @@ RoomCore::RoomCore(boost::asio::any_io_executor executor, const services::Ticket
     : executor_(std::move(executor)),
       tickets_(tickets),
       options_(std::move(options)),
-      nameRandom_(std::random_device{}()) {}
+      nameRandom_(std::random_device{}()),
+      creationsByPlayer_(options_.roomCreationsPerMinute),
+      creationsByAddress_(options_.roomCreationsPerMinutePerAddress),
+      failedLookupsByPlayer_(options_.failedJoinsPerMinute),
+      failedLookupsByAddress_(options_.failedJoinsPerMinutePerAddress) {}
 
 bool RoomCore::AppAllowed(const std::string& appId) const {
   return options_.appIds.empty() ||
@@ -53,15 +68,27 @@ int32_t RoomCore::EffectivePlayerTtl(int32_t requested) const {
   return requested;
 }
 
-bool RoomCore::CreationAllowed(ClientSession& session) {
-  const auto now = std::chrono::steady_clock::now();
-  while (!session.creations.empty() && now - session.creations.front() > std::chrono::minutes(1)) {
-    session.creations.pop_front();
-  }
-  if (session.creations.size() >= static_cast<size_t>(std::max(0, options_.roomCreationsPerMinute)))
-    return false;
-  session.creations.push_back(now);
-  return true;
+int32_t RoomCore::CreationRefusal(ClientSession& session, LimitClock::time_point now) {
+  const std::string& address = session.addressKey;
+  const bool refused = roomCount_ >= options_.maxRooms ||
+                       roomsByPlayer_.Of(session.playerId) >= options_.maxRoomsPerPlayer ||
+                       (!address.empty() && roomsByAddress_.Of(address) >= options_.maxRoomsPerAddress) ||
+                       !creationsByPlayer_.Allows(session.playerId, now) ||
+                       (!address.empty() && !creationsByAddress_.Allows(address, now));
+  if (refused) return error::kTooManyRooms;
+  creationsByPlayer_.Take(session.playerId, now);
+  if (!address.empty()) creationsByAddress_.Take(address, now);
+  return error::kOk;
+}
+
+bool RoomCore::NamedLookupAllowed(const ClientSession& session, LimitClock::time_point now) {
+  return failedLookupsByPlayer_.Allows(session.playerId, now) &&
+         (session.addressKey.empty() || failedLookupsByAddress_.Allows(session.addressKey, now));
+}
+
+void RoomCore::CountFailedLookup(const ClientSession& session, LimitClock::time_point now) {
+  failedLookupsByPlayer_.Take(session.playerId, now);
+  if (!session.addressKey.empty()) failedLookupsByAddress_.Take(session.addressKey, now);
 }
 
 std::string RoomCore::UniqueRoomName(const std::string& space) {
@@ -103,11 +130,20 @@ void RoomCore::Create(ClientSession& session, int32_t requestId, CreateRoomOp op
 
 void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoomOp op, Op replyOp) {
   auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(replyOp, requestId, code)); };
+  const auto now = LimitClock::now();
   if (op.options.maxPlayers > options_.maxPlayersPerRoom) return refuse(error::kInvalidOperation);
-  if (op.options.customProperties.size() > options_.maxPropertiesPerTable)
-    return refuse(error::kInvalidOperation);
-  if (!op.name.empty() && FindRoom(session.space, op.name)) return refuse(error::kRoomExists);
-  if (roomCount_ >= options_.maxRooms || !CreationAllowed(session)) return refuse(error::kTooManyRooms);
+  if (op.options.customProperties.size() > options_.maxPropertiesPerTable ||
+      PropertyBytes(op.options.customProperties) > options_.maxRoomPropertyBytes) {
+    return refuse(error::kPropertiesFull);
+  }
+  if (!op.name.empty()) {
+    if (!NamedLookupAllowed(session, now)) return refuse(error::kTooManyFailedJoins);
+    if (FindRoom(session.space, op.name)) {
+      CountFailedLookup(session, now);
+      return refuse(error::kRoomExists);
+    }
+  }
+  if (const int32_t refusal = CreationRefusal(session, now)) return refuse(refusal);
 
   auto room = std::make_shared<Room>();
   room->space = session.space;
@@ -118,8 +154,12 @@ void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoo
   room->options.playerTtlMs = EffectivePlayerTtl(room->options.playerTtlMs);
   room->options.emptyRoomTtlMs = std::min(room->options.emptyRoomTtlMs, options_.maxEmptyRoomTtlMs);
   room->emptyTimer = std::make_shared<boost::asio::steady_timer>(executor_);
+  room->creatorPlayer = session.playerId;
+  room->creatorAddress = session.addressKey;
   spaces_[room->space][room->name] = room;
   ++roomCount_;
+  roomsByPlayer_.Add(room->creatorPlayer);
+  if (!room->creatorAddress.empty()) roomsByAddress_.Add(room->creatorAddress);
 
   std::lock_guard roomLock(room->mutex);
   Member& member = room->members[room->nextActor];
@@ -129,24 +169,51 @@ void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoo
   room->master = member.actor;
   spdlog::info("room {}: created by player {} ({} seats)", room->name, session.playerId,
                room->options.maxPlayers);
-  Admit(*room, member, session, replyOp, requestId, false);
+  // The creator's entry is its own options, which passed the frame limit: no size check.
+  Admit(*room, member, session, EntryFrames(*room, member.actor, member.nickname, replyOp, requestId, false),
+        false);
 }
 
-void RoomCore::Admit(Room& room, Member& member, ClientSession& session, Op op, int32_t requestId,
+std::vector<std::string> RoomCore::EntryFrames(const Room& room, int32_t actor, const std::string& nickname,
+                                               Op op, int32_t requestId, bool rejoined) const {
+  RoomSnapshot snapshot = Snapshot(room, actor);
+  snapshot.rejoined = rejoined;
+  if (snapshot.master == 0) snapshot.master = actor;  // Admit makes the one who enters an empty room master
+  for (auto& player : snapshot.players) {
+    if (player.actor != actor) continue;
+    player.inactive = false;
+    player.nickname = nickname;
+  }
+  std::vector<std::string> frames;
+  frames.reserve(1 + room.buffer.size());
+  frames.push_back(EncodeFrame(ResponseFrame(op, requestId, error::kOk, snapshot)));
+  for (const auto& call : room.buffer) {
+    frames.push_back(
+        EncodeFrame(EventFrame(Event::kRpc, RpcEvent{call.sender, call.method, call.args, true})));
+  }
+  return frames;
+}
+
+bool RoomCore::FitsSendQueue(const std::vector<std::string>& frames) const {
+  size_t bytes = 0;
+  for (const auto& frame : frames)
+    bytes += frame.size();
+  return bytes <= options_.sendQueueBytes / 2;
+}
+
+void RoomCore::Admit(Room& room, Member& member, ClientSession& session, std::vector<std::string> entry,
                      bool rejoined) {
   member.session = session.shared_from_this();
   if (member.ttlTimer) member.ttlTimer->cancel();
   room.emptyTimer->cancel();
+  room.tooLargeToJoin = false;
+  if (member.playerId != room.creatorPlayer) room.joinedByOthers = true;
   session.Bind(room.shared_from_this(), member.actor);
   const int32_t previousMaster = room.master;
   if (room.master == 0) room.master = member.actor;
 
-  RoomSnapshot snapshot = Snapshot(room, member.actor);
-  snapshot.rejoined = rejoined;
-  session.Send(ResponseFrame(op, requestId, error::kOk, snapshot));
-  for (const auto& call : room.buffer) {
-    session.Send(EventFrame(Event::kRpc, RpcEvent{call.sender, call.method, call.args, true}));
-  }
+  for (auto& frame : entry)
+    session.SendBytes(std::move(frame));
   Broadcast(
       room,
       EncodeFrame(EventFrame(
@@ -161,7 +228,36 @@ void RoomCore::Admit(Room& room, Member& member, ClientSession& session, Op op, 
   }
 }
 
+bool RoomCore::Seat(Room& room, ClientSession& session, Op op, int32_t requestId) {
+  const int32_t actor = room.nextActor;
+  Member& member = room.members[actor];
+  member.actor = actor;
+  member.playerId = session.playerId;
+  member.nickname = session.nickname;
+  auto entry = EntryFrames(room, actor, member.nickname, op, requestId, false);
+  if (!FitsSendQueue(entry)) {
+    // The joiner would be closed for overflowing its send queue, and so would the next one: the room
+    // leaves matchmaking until a join fits again.
+    room.members.erase(actor);
+    room.tooLargeToJoin = true;
+    spdlog::warn("room {}: join by player {} refused, the room's state is above half a send queue", room.name,
+                 session.playerId);
+    return false;
+  }
+  ++room.nextActor;
+  Admit(room, member, session, std::move(entry), false);
+  return true;
+}
+
 void RoomCore::Rejoin(Room& room, Member& member, ClientSession& session, Op op, int32_t requestId) {
+  const std::string nickname = session.nickname.empty() ? member.nickname : session.nickname;
+  auto entry = EntryFrames(room, member.actor, nickname, op, requestId, true);
+  if (!FitsSendQueue(entry)) {
+    room.tooLargeToJoin = true;
+    spdlog::warn("room {}: rejoin by player {} refused, the room's state is above half a send queue",
+                 room.name, member.playerId);
+    return session.Send(ErrorResponseFrame(op, requestId, error::kRoomTooLarge));
+  }
   if (member.session && member.session.get() != &session) {
     // The server still holds the player's old connection (its drop has not been noticed yet): the new one
     // takes the seat, the old one is told why and closed without touching the room.
@@ -171,30 +267,38 @@ void RoomCore::Rejoin(Room& room, Member& member, ClientSession& session, Op op,
                  member.actor, stale->Id(), session.Id());
     stale->CloseWith(error::kReplaced, "the same player joined from a new connection", 4002);
   }
-  member.nickname = session.nickname.empty() ? member.nickname : session.nickname;
+  member.nickname = nickname;
   spdlog::info("room {}: player {} rejoined as actor {}", room.name, member.playerId, member.actor);
-  Admit(room, member, session, op, requestId, true);
+  Admit(room, member, session, std::move(entry), true);
 }
 
 void RoomCore::Join(ClientSession& session, int32_t requestId, const JoinRoomOp& op) {
   Lock lock(mutex_);
   auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kJoinRoom, requestId, code)); };
   if (session.Bound().room) return refuse(error::kNotAllowedInState);
+  const auto now = LimitClock::now();
   Room* room = FindRoom(session.space, op.name);
-  if (!room) return refuse(error::kRoomNotFound);
-  std::lock_guard roomLock(room->mutex);
-  // A member (active on a stale connection, or inactive within its TTL) always gets its own seat back,
-  // whether it asked for a rejoin or a plain join; closed and full do not apply to it.
-  if (Member* member = room->FindPlayer(session.playerId))
-    return Rejoin(*room, *member, session, Op::kJoinRoom, requestId);
-  if (op.rejoin) return refuse(error::kNotMember);
-  if (!room->options.isOpen) return refuse(error::kRoomClosed);
-  if (room->members.size() >= static_cast<size_t>(room->options.maxPlayers)) return refuse(error::kRoomFull);
-  Member& member = room->members[room->nextActor];
-  member.actor = room->nextActor++;
-  member.playerId = session.playerId;
-  member.nickname = session.nickname;
-  Admit(*room, member, session, Op::kJoinRoom, requestId, false);
+  std::unique_lock<std::mutex> roomLock;
+  if (room) {
+    roomLock = std::unique_lock(room->mutex);
+    // A member (active on a stale connection, or inactive within its TTL) always gets its own seat back,
+    // whether it asked for a rejoin or a plain join; closed and full do not apply to it, nor the limit on
+    // refused joins: it learns nothing it did not know.
+    if (Member* member = room->FindPlayer(session.playerId))
+      return Rejoin(*room, *member, session, Op::kJoinRoom, requestId);
+  }
+  // Beyond this budget every join by name is refused, found or not, so guessing names learns nothing.
+  if (!NamedLookupAllowed(session, now)) return refuse(error::kTooManyFailedJoins);
+  auto refuseLookup = [&](int32_t code) {
+    CountFailedLookup(session, now);
+    refuse(code);
+  };
+  if (!room) return refuseLookup(error::kRoomNotFound);
+  if (op.rejoin) return refuseLookup(error::kNotMember);
+  if (!room->options.isOpen) return refuseLookup(error::kRoomClosed);
+  if (room->members.size() >= static_cast<size_t>(room->options.maxPlayers))
+    return refuseLookup(error::kRoomFull);
+  if (!Seat(*room, session, Op::kJoinRoom, requestId)) refuse(error::kRoomTooLarge);
 }
 
 void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinRandomOp& op) {
@@ -202,42 +306,43 @@ void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinR
   if (session.Bound().room) {
     return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNotAllowedInState));
   }
-  // Seats only change under the core lock (held); flags and properties change under each room's lock, so
-  // the best room stays locked until its seat is taken. Only this thread, holding the core lock, ever
-  // holds two room locks at once.
-  Room* best = nullptr;
-  std::unique_lock<std::mutex> bestLock;
   auto space = spaces_.find(session.space);
-  if (space != spaces_.end()) {
-    for (auto& [name, room] : space->second) {
-      if (best && room->sequence > best->sequence) continue;
-      std::unique_lock<std::mutex> roomLock(room->mutex);
-      const auto& o = room->options;
-      if (!o.isOpen || !o.isVisible || room->members.size() >= static_cast<size_t>(o.maxPlayers)) continue;
-      if (op.maxPlayers != 0 && o.maxPlayers != op.maxPlayers) continue;
-      if (room->ActiveCount() == 0) continue;  // waiting for its empty-room TTL; nobody to play with
-      if (room->FindPlayer(session.playerId)) continue;
-      const bool matches = std::all_of(op.expected.begin(), op.expected.end(), [&](const auto& wanted) {
-        if (std::find(o.lobbyProperties.begin(), o.lobbyProperties.end(), wanted.first) ==
-            o.lobbyProperties.end()) {
-          return false;
+  // Each pass takes the oldest match; a match too large to join is marked, so the next pass (and every later
+  // seeker) passes it by.
+  for (;;) {
+    // Seats only change under the core lock (held); flags and properties change under each room's lock, so
+    // the best room stays locked until its seat is taken. Only this thread, holding the core lock, ever
+    // holds two room locks at once.
+    Room* best = nullptr;
+    std::unique_lock<std::mutex> bestLock;
+    if (space != spaces_.end()) {
+      for (auto& [name, room] : space->second) {
+        if (best && room->sequence > best->sequence) continue;
+        std::unique_lock<std::mutex> roomLock(room->mutex);
+        const auto& o = room->options;
+        if (!o.isOpen || !o.isVisible || room->members.size() >= static_cast<size_t>(o.maxPlayers)) continue;
+        if (op.maxPlayers != 0 && o.maxPlayers != op.maxPlayers) continue;
+        if (room->ActiveCount() == 0) continue;  // waiting for its empty-room TTL; nobody to play with
+        if (room->tooLargeToJoin) continue;
+        if (room->FindPlayer(session.playerId)) continue;
+        const bool matches = std::all_of(op.expected.begin(), op.expected.end(), [&](const auto& wanted) {
+          if (std::find(o.lobbyProperties.begin(), o.lobbyProperties.end(), wanted.first) ==
+              o.lobbyProperties.end()) {
+            return false;
+          }
+          auto have = o.customProperties.find(wanted.first);
+          return have != o.customProperties.end() && have->second == wanted.second;
+        });
+        if (matches) {
+          best = room.get();
+          bestLock = std::move(roomLock);
         }
-        auto have = o.customProperties.find(wanted.first);
-        return have != o.customProperties.end() && have->second == wanted.second;
-      });
-      if (matches) {
-        best = room.get();
-        bestLock = std::move(roomLock);
       }
     }
+    if (!best && op.createIfNone) return CreateLocked(session, requestId, *op.createIfNone, Op::kJoinRandom);
+    if (!best) return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNoMatchFound));
+    if (Seat(*best, session, Op::kJoinRandom, requestId)) return;
   }
-  if (!best && op.createIfNone) return CreateLocked(session, requestId, *op.createIfNone, Op::kJoinRandom);
-  if (!best) return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNoMatchFound));
-  Member& member = best->members[best->nextActor];
-  member.actor = best->nextActor++;
-  member.playerId = session.playerId;
-  member.nickname = session.nickname;
-  Admit(*best, member, session, Op::kJoinRandom, requestId, false);
 }
 
 void RoomCore::Leave(ClientSession& session, int32_t requestId, bool becomeInactive) {
@@ -316,8 +421,11 @@ void RoomCore::SwitchMaster(Room& room, int32_t master) {
 }
 
 void RoomCore::OnRoomEmptied(Room& room) {
-  if (room.options.emptyRoomTtlMs == 0) return RemoveRoom(room);
-  room.emptyTimer->expires_after(std::chrono::milliseconds(room.options.emptyRoomTtlMs));
+  // A room only its creator ever entered is most likely abandoned (or one of many made to fill the server).
+  const int32_t ttl = room.joinedByOthers ? room.options.emptyRoomTtlMs
+                                          : std::min(room.options.emptyRoomTtlMs, options_.unjoinedRoomTtlMs);
+  if (ttl == 0) return RemoveRoom(room);
+  room.emptyTimer->expires_after(std::chrono::milliseconds(ttl));
   std::weak_ptr<RoomCore> weak = weak_from_this();
   std::weak_ptr<Room> weakRoom = room.weak_from_this();
   room.emptyTimer->async_wait([weak, weakRoom](const boost::system::error_code& ec) {
@@ -345,8 +453,15 @@ void RoomCore::RemoveRoom(Room& room) {
   room.members.clear();
   auto space = spaces_.find(room.space);
   if (space == spaces_.end()) return;
-  const std::string name = room.name;  // `room` dies with the erase below
-  if (space->second.erase(name) > 0) --roomCount_;
+  // `room` may die with the erase below.
+  const std::string name = room.name;
+  const std::string creatorPlayer = room.creatorPlayer;
+  const std::string creatorAddress = room.creatorAddress;
+  if (space->second.erase(name) > 0) {
+    --roomCount_;
+    roomsByPlayer_.Remove(creatorPlayer);
+    if (!creatorAddress.empty()) roomsByAddress_.Remove(creatorAddress);
+  }
   if (space->second.empty()) spaces_.erase(space);
 }
 
@@ -366,11 +481,20 @@ void RoomCore::SetProperties(ClientSession& session, int32_t requestId, const Se
   Room& room = *own.room;
   if (op.actor != 0 && op.actor != own.actor) return reply(error::kForbidden);
   Properties& table = op.actor == 0 ? room.options.customProperties : room.members[own.actor].properties;
-  size_t added = 0;
+  const size_t maxBytes = op.actor == 0 ? options_.maxRoomPropertyBytes : options_.maxPlayerPropertyBytes;
+  size_t count = table.size();
+  size_t bytes = PropertyBytes(table);
   for (const auto& [key, value] : op.update) {
-    if (value && !table.count(key)) ++added;
+    if (auto it = table.find(key); it != table.end()) {
+      --count;
+      bytes -= key.size() + ApproximateBytes(it->second);
+    }
+    if (value) {
+      ++count;
+      bytes += key.size() + ApproximateBytes(*value);
+    }
   }
-  if (table.size() + added > options_.maxPropertiesPerTable) return reply(error::kInvalidOperation);
+  if (count > options_.maxPropertiesPerTable || bytes > maxBytes) return reply(error::kPropertiesFull);
   const PropertyUpdate changed = ApplyUpdate(table, op.update);
   reply(error::kOk);
   if (changed.empty()) return;
@@ -461,7 +585,7 @@ void RoomCore::ListRooms(ClientSession& session, int32_t requestId) {
     for (const auto& [name, room] : space->second) {
       std::lock_guard roomLock(room->mutex);
       const auto& o = room->options;
-      if (!o.isOpen || !o.isVisible || room->ActiveCount() == 0) continue;
+      if (!o.isOpen || !o.isVisible || room->ActiveCount() == 0 || room->tooLargeToJoin) continue;
       RoomListing listing{name, static_cast<int32_t>(room->members.size()), o.maxPlayers, {}};
       for (const auto& key : o.lobbyProperties) {
         if (auto it = o.customProperties.find(key); it != o.customProperties.end())
@@ -489,6 +613,8 @@ void RoomCore::Shutdown() {
   }
   spaces_.clear();
   roomCount_ = 0;
+  roomsByPlayer_.Clear();
+  roomsByAddress_.Clear();
 }
 
 size_t RoomCore::RoomCount() const {

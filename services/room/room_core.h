@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/wire/messages.h"
+#include "services/room/room_limits.h"
 #include "services/room/room_service.h"
 
 namespace ruvo::room {
@@ -49,6 +50,10 @@ struct Room : std::enable_shared_from_this<Room> {
   size_t bufferBytes = 0;
   std::shared_ptr<boost::asio::steady_timer> emptyTimer;
   bool removed = false;
+  std::string creatorPlayer;
+  std::string creatorAddress;   // empty when the creator's address is not counted
+  bool joinedByOthers = false;  // a player other than the creator has entered it
+  bool tooLargeToJoin = false;  // the last join was refused for the size of the room's state
 
   size_t ActiveCount() const;
   int32_t LowestActive() const;
@@ -89,9 +94,16 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
 
   void CreateLocked(ClientSession& session, int32_t requestId, wire::CreateRoomOp op, wire::Op replyOp);
   Room* FindRoom(const std::string& space, const std::string& name);
-  // Snapshot to the joiner, buffered RPCs after it, then the join event to the others.
-  void Admit(Room& room, Member& member, ClientSession& session, wire::Op op, int32_t requestId,
+  // What a member gets when it enters, in order: its snapshot, then the buffered calls.
+  std::vector<std::string> EntryFrames(const Room& room, int32_t actor, const std::string& nickname,
+                                       wire::Op op, int32_t requestId, bool rejoined) const;
+  // Whether those frames leave room in the joiner's send queue for the traffic that follows them.
+  bool FitsSendQueue(const std::vector<std::string>& frames) const;
+  // Sends the entry frames, then the join event to the others.
+  void Admit(Room& room, Member& member, ClientSession& session, std::vector<std::string> entry,
              bool rejoined);
+  // A new member; false (and nothing changed but the room's too-large mark) when its entry would not fit.
+  bool Seat(Room& room, ClientSession& session, wire::Op op, int32_t requestId);
   void Rejoin(Room& room, Member& member, ClientSession& session, wire::Op op, int32_t requestId);
   // The member leaves the room for good or becomes inactive; master and empty-room rules follow.
   void Depart(Room& room, int32_t actor, bool becomeInactive);
@@ -111,7 +123,11 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   };
   Locked LockOwnRoom(ClientSession& session);
   void Broadcast(const Room& room, std::string bytes, int32_t except = 0);
-  bool CreationAllowed(ClientSession& session);
+  // 0, or why this player or address may not create a room now.
+  int32_t CreationRefusal(ClientSession& session, LimitClock::time_point now);
+  // Joins and creations by name that found the wrong thing, counted per player and per address.
+  bool NamedLookupAllowed(const ClientSession& session, LimitClock::time_point now);
+  void CountFailedLookup(const ClientSession& session, LimitClock::time_point now);
   std::string UniqueRoomName(const std::string& space);
   int32_t EffectivePlayerTtl(int32_t requested) const;
 
@@ -125,6 +141,12 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   size_t roomCount_ = 0;
   uint64_t nextSequence_ = 1;
   std::mt19937_64 nameRandom_;
+  KeyedBudget creationsByPlayer_;
+  KeyedBudget creationsByAddress_;
+  KeyedBudget failedLookupsByPlayer_;
+  KeyedBudget failedLookupsByAddress_;
+  KeyedCount roomsByPlayer_;
+  KeyedCount roomsByAddress_;
 };
 
 }  // namespace ruvo::room

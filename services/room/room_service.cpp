@@ -33,6 +33,7 @@ services::WebSocketEndpoint RoomService::Endpoint() {
   services::WebSocketEndpoint endpoint;
   endpoint.maxMessageBytes = core_->Options().closeFrameBytes;
   endpoint.idleTimeout = core_->Options().idleTimeout;
+  endpoint.maxQueuedBytes = core_->Options().sendQueueBytes;
   endpoint.coalesceBinary = true;
   std::weak_ptr<RoomCore> weak = core_;
   endpoint.factory = [weak](std::shared_ptr<services::WebSocketConnection> connection,
@@ -63,15 +64,25 @@ bool RoomServiceOptions::FromJson(const nlohmann::json& section, RoomServiceOpti
                                                "max_players_per_room",
                                                "max_player_ttl_ms",
                                                "max_empty_room_ttl_ms",
+                                               "unjoined_room_ttl_ms",
                                                "max_rooms",
                                                "max_frame_bytes",
                                                "close_frame_bytes",
+                                               "send_queue_bytes",
                                                "operations_per_second",
                                                "operation_burst",
                                                "room_creations_per_minute",
+                                               "max_rooms_per_player",
+                                               "room_creations_per_minute_per_address",
+                                               "max_rooms_per_address",
+                                               "failed_joins_per_minute",
+                                               "failed_joins_per_minute_per_address",
+                                               "limit_loopback_addresses",
                                                "max_buffered_rpcs",
                                                "max_buffered_bytes",
                                                "max_properties_per_table",
+                                               "max_room_property_bytes",
+                                               "max_player_property_bytes",
                                                "handshake_timeout_ms",
                                                "idle_timeout_ms"};
   for (const auto& [key, value] : section.items()) {
@@ -86,15 +97,27 @@ bool RoomServiceOptions::FromJson(const nlohmann::json& section, RoomServiceOpti
     o.maxPlayersPerRoom = section.value("max_players_per_room", o.maxPlayersPerRoom);
     o.maxPlayerTtlMs = section.value("max_player_ttl_ms", o.maxPlayerTtlMs);
     o.maxEmptyRoomTtlMs = section.value("max_empty_room_ttl_ms", o.maxEmptyRoomTtlMs);
+    o.unjoinedRoomTtlMs = section.value("unjoined_room_ttl_ms", o.unjoinedRoomTtlMs);
     o.maxRooms = section.value("max_rooms", o.maxRooms);
     o.maxFrameBytes = section.value("max_frame_bytes", o.maxFrameBytes);
     o.closeFrameBytes = section.value("close_frame_bytes", o.closeFrameBytes);
+    o.sendQueueBytes = section.value("send_queue_bytes", o.sendQueueBytes);
     o.operationsPerSecond = section.value("operations_per_second", o.operationsPerSecond);
     o.operationBurst = section.value("operation_burst", o.operationBurst);
     o.roomCreationsPerMinute = section.value("room_creations_per_minute", o.roomCreationsPerMinute);
+    o.maxRoomsPerPlayer = section.value("max_rooms_per_player", o.maxRoomsPerPlayer);
+    o.roomCreationsPerMinutePerAddress =
+        section.value("room_creations_per_minute_per_address", o.roomCreationsPerMinutePerAddress);
+    o.maxRoomsPerAddress = section.value("max_rooms_per_address", o.maxRoomsPerAddress);
+    o.failedJoinsPerMinute = section.value("failed_joins_per_minute", o.failedJoinsPerMinute);
+    o.failedJoinsPerMinutePerAddress =
+        section.value("failed_joins_per_minute_per_address", o.failedJoinsPerMinutePerAddress);
+    o.limitLoopbackAddresses = section.value("limit_loopback_addresses", o.limitLoopbackAddresses);
     o.maxBufferedRpcs = section.value("max_buffered_rpcs", o.maxBufferedRpcs);
     o.maxBufferedBytes = section.value("max_buffered_bytes", o.maxBufferedBytes);
     o.maxPropertiesPerTable = section.value("max_properties_per_table", o.maxPropertiesPerTable);
+    o.maxRoomPropertyBytes = section.value("max_room_property_bytes", o.maxRoomPropertyBytes);
+    o.maxPlayerPropertyBytes = section.value("max_player_property_bytes", o.maxPlayerPropertyBytes);
     o.handshakeTimeout =
         std::chrono::milliseconds(section.value("handshake_timeout_ms", o.handshakeTimeout.count()));
     o.idleTimeout = std::chrono::milliseconds(section.value("idle_timeout_ms", o.idleTimeout.count()));
@@ -102,13 +125,20 @@ bool RoomServiceOptions::FromJson(const nlohmann::json& section, RoomServiceOpti
       *whyNot = "max_players_per_room must be 1 to 255";
       return false;
     }
-    if (o.maxPlayerTtlMs < 0 || o.maxEmptyRoomTtlMs < 0 || o.operationsPerSecond <= 0 ||
-        o.operationBurst < 1 || o.idleTimeout.count() < 100 || o.handshakeTimeout.count() < 100) {
+    if (o.maxPlayerTtlMs < 0 || o.maxEmptyRoomTtlMs < 0 || o.unjoinedRoomTtlMs < 0 ||
+        o.operationsPerSecond <= 0 || o.roomCreationsPerMinute < 0 ||
+        o.roomCreationsPerMinutePerAddress < 0 || o.failedJoinsPerMinute < 0 ||
+        o.failedJoinsPerMinutePerAddress < 0 || o.operationBurst < 1 || o.idleTimeout.count() < 100 ||
+        o.handshakeTimeout.count() < 100) {
       *whyNot = "TTLs must not be negative, rates must be positive and timeouts at least 100 ms";
       return false;
     }
     if (o.maxFrameBytes > o.closeFrameBytes) {
       *whyNot = "max_frame_bytes must not exceed close_frame_bytes";
+      return false;
+    }
+    if (o.sendQueueBytes < 2 * o.maxFrameBytes) {
+      *whyNot = "send_queue_bytes must be at least twice max_frame_bytes";
       return false;
     }
     *out = std::move(o);

@@ -24,15 +24,33 @@ struct RoomServiceOptions {
   int32_t maxPlayersPerRoom = 16;              // also the size of a room created with max players 0
   int32_t maxPlayerTtlMs = 10 * 60 * 1000;     // longer (or -1: "as long as the room") is cut to this
   int32_t maxEmptyRoomTtlMs = 30 * 60 * 1000;  // longer is cut to this
+  // An empty room that no other player ever joined is kept at most this long, whatever its own TTL.
+  int32_t unjoinedRoomTtlMs = 30'000;
   size_t maxRooms = 200'000;
   size_t maxFrameBytes = 64 << 10;   // a larger frame is dropped and answered with 32704
   size_t closeFrameBytes = 1 << 20;  // a larger frame closes the connection (1009)
-  double operationsPerSecond = 50;   // sustained operations of one connection (pings not counted)
+  // What may wait to be written to one connection; more closes it. A join whose snapshot and buffered
+  // calls together exceed half of it is refused (32716) and that room leaves matchmaking.
+  size_t sendQueueBytes = 8 << 20;
+  double operationsPerSecond = 50;  // sustained operations of one connection (pings not counted)
   double operationBurst = 100;
-  int roomCreationsPerMinute = 30;    // per connection
+  // Per player (session ticket), over all its connections, and per address (32706).
+  int roomCreationsPerMinute = 30;
+  size_t maxRoomsPerPlayer = 10;  // rooms it created that still exist
+  int roomCreationsPerMinutePerAddress = 120;
+  size_t maxRoomsPerAddress = 500;
+  // Joins and creations by name refused because of what the name found (no room, full, closed, taken,
+  // not a member), per player and per address; beyond, named joins are refused with 32717.
+  int failedJoinsPerMinute = 10;
+  int failedJoinsPerMinutePerAddress = 60;
+  // Loopback peers are this machine: tests, tools, the game's embedded server, or a proxy that forwards
+  // everyone from 127.0.0.1. Per-address limits apply to them only when this is set.
+  bool limitLoopbackAddresses = false;
   size_t maxBufferedRpcs = 1000;      // per room
   size_t maxBufferedBytes = 1 << 20;  // per room
   size_t maxPropertiesPerTable = 128;
+  size_t maxRoomPropertyBytes = 64 << 10;    // keys and values of the room's properties
+  size_t maxPlayerPropertyBytes = 16 << 10;  // keys and values of one member's properties
   std::chrono::milliseconds handshakeTimeout{5'000};
   std::chrono::milliseconds idleTimeout{10'000};  // keep-alive: no frame or pong for this long drops the peer
 

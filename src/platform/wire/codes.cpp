@@ -52,6 +52,12 @@ std::string_view ErrorText(int32_t code) {
       return "handshake required first";
     case error::kAlreadyMember:
       return "already active in that room";
+    case error::kPropertiesFull:
+      return "properties above their limit";
+    case error::kRoomTooLarge:
+      return "room state too large to join";
+    case error::kTooManyFailedJoins:
+      return "too many refused joins by name; try again later";
   }
   return "unknown error";
 }

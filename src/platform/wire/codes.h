@@ -58,10 +58,10 @@ constexpr int32_t kRoomExists = 32766;
 // Ours: auth, limits, protocol.
 constexpr int32_t kTicketInvalid = 32701;  // missing, malformed or forged session ticket
 constexpr int32_t kTicketExpired = 32702;
-constexpr int32_t kUnknownApp = 32703;     // app id not served here
-constexpr int32_t kFrameTooLarge = 32704;  // the frame was dropped
-constexpr int32_t kRateLimited = 32705;    // too many operations per second; the operation was dropped
-constexpr int32_t kTooManyRooms = 32706;   // room creations per connection per minute, or rooms on the server
+constexpr int32_t kUnknownApp = 32703;      // app id not served here
+constexpr int32_t kFrameTooLarge = 32704;   // the frame was dropped
+constexpr int32_t kRateLimited = 32705;     // too many operations per second; the operation was dropped
+constexpr int32_t kTooManyRooms = 32706;    // room creations of the player or address, or rooms on the server
 constexpr int32_t kMalformedFrame = 32707;  // sent in a notice right before the connection closes
 constexpr int32_t kMasterChangeRefused =
     32708;                              // the requester's view of the master was stale, or bad target
@@ -70,7 +70,10 @@ constexpr int32_t kBufferFull = 32710;  // the room's AllBuffered store is full
 constexpr int32_t kReplaced = 32711;    // notice: the same player rejoined from a new connection
 constexpr int32_t kServerStopping = 32712;
 constexpr int32_t kHandshakeRequired = 32713;
-constexpr int32_t kAlreadyMember = 32714;  // join by a player who is already active in that room
+constexpr int32_t kAlreadyMember = 32714;   // join by a player who is already active in that room
+constexpr int32_t kPropertiesFull = 32715;  // the room's or the member's properties would exceed their limits
+constexpr int32_t kRoomTooLarge = 32716;    // the room's state is more than a joiner may be sent at once
+constexpr int32_t kTooManyFailedJoins = 32717;  // too many refused joins by name lately; try again later
 }  // namespace error
 
 // A short English phrase for a result code, for logs and messages.

@@ -1,93 +1,19 @@
 // The real ruvo-server program as a separate process on 127.0.0.1, driven by the client library.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/room/property_codec.h"
 #include "platform/room/room_client.h"
 #include "services/auth/ticket.h"
-
-extern char** environ;
+#include "tests/e2e/room/room_server_process.h"
 
 namespace ruvo::e2e {
 namespace {
 
-const std::string kSecret = "room-e2e-secret-0123456789abcdef";
-
-class RoomServerProcess {
- public:
-  explicit RoomServerProcess(const std::string& name) {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("ruvo-room-e2e-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "config.json") << R"({"auth": {"secret": ")" << kSecret
-                                        << R"("}, "room": {"app_ids": ["ruvo"], "idle_timeout_ms": 2000}})";
-    const std::string program = std::string(RUVO_BINARY_DIR) + "/bin/ruvo-server";
-    std::vector<std::string> args = {program,
-                                     "--port",
-                                     "0",
-                                     "--data",
-                                     (dir_ / "data").string(),
-                                     "--config",
-                                     (dir_ / "config.json").string(),
-                                     "--port-file",
-                                     (dir_ / "port").string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && pid_ > 0 && port_ == 0; ++i) {
-      std::ifstream in(dir_ / "port");
-      if (!(in >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~RoomServerProcess() {
-    Stop();
-    std::filesystem::remove_all(dir_);
-  }
-  // SIGTERM; the exit status, or -1 when it had to be killed.
-  int Stop() {
-    if (pid_ <= 0) return status_;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    return status_ = -1;
-  }
-  uint16_t Port() const { return port_; }
-  std::string Log() const {
-    std::ifstream in(dir_ / "log");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
-  int status_ = -1;
-};
+// The configuration these tests share: the game's app id and a short keep-alive.
+constexpr const char* kRoomConfig = R"({"app_ids": ["ruvo"], "idle_timeout_ms": 2000})";
 
 struct Player {
   explicit Player(const std::string& id) : id(id) {
@@ -108,8 +34,8 @@ struct Player {
     s.appId = "ruvo";
     s.gameVersion = version;
     s.nickname = id;
-    s.ticket = services::TicketAuthority::FromSecret(kSecret)->Issue(id, std::chrono::seconds(600),
-                                                                     services::Clock::now());
+    s.ticket = services::TicketAuthority::FromSecret(kRoomSecret)
+                   ->Issue(id, std::chrono::seconds(600), services::Clock::now());
     client.Connect(s);
   }
   std::string id;
@@ -133,7 +59,7 @@ bool Pump(const std::vector<Player*>& players, const std::function<bool()>& done
 }
 
 TEST(RoomE2E, TwoPlayersMeetThroughTheRealServerAndAThirdVersionDoesNot) {
-  RoomServerProcess server("meet");
+  RoomServerProcess server("meet", kRoomConfig);
   ASSERT_NE(server.Port(), 0) << server.Log();
   Player host("host"), guest("guest"), stranger("stranger");
   host.Connect(server.Port());
@@ -168,11 +94,11 @@ TEST(RoomE2E, TwoPlayersMeetThroughTheRealServerAndAThirdVersionDoesNot) {
             nlohmann::json(false));
   const std::string log = server.Log();
   EXPECT_NE(log.find("websocket"), std::string::npos) << "one log line per connection event";
-  EXPECT_EQ(log.find(kSecret), std::string::npos) << "the ticket secret is never logged";
+  EXPECT_EQ(log.find(kRoomSecret), std::string::npos) << "the ticket secret is never logged";
 }
 
 TEST(RoomE2E, RejoinAfterALostConnectionKeepsTheSeat) {
-  RoomServerProcess server("rejoin");
+  RoomServerProcess server("rejoin", kRoomConfig);
   ASSERT_NE(server.Port(), 0) << server.Log();
   Player a("a"), b("b");
   a.Connect(server.Port());
@@ -200,7 +126,7 @@ TEST(RoomE2E, RejoinAfterALostConnectionKeepsTheSeat) {
 }
 
 TEST(RoomE2E, SigtermStopsCleanlyWhileClientsAreConnected) {
-  RoomServerProcess server("sigterm");
+  RoomServerProcess server("sigterm", kRoomConfig);
   ASSERT_NE(server.Port(), 0) << server.Log();
   Player a("a");
   a.Connect(server.Port());
