@@ -38,7 +38,7 @@ struct RoomServiceOptions {
   int roomCreationsPerMinute = 30;
   size_t maxRoomsPerPlayer = 10;  // rooms it created that still exist
   int roomCreationsPerMinutePerAddress = 120;
-  size_t maxRoomsPerAddress = 500;
+  size_t maxRoomsPerAddress = 200;
   // Joins and creations by name refused because of what the name found (no room, full, closed, taken,
   // not a member), per player and per address; beyond, named joins are refused with 32717.
   int failedJoinsPerMinute = 10;
@@ -46,8 +46,8 @@ struct RoomServiceOptions {
   // Loopback peers are this machine: tests, tools, the game's embedded server, or a proxy that forwards
   // everyone from 127.0.0.1. Per-address limits apply to them only when this is set.
   bool limitLoopbackAddresses = false;
-  size_t maxBufferedRpcs = 1000;      // per room
-  size_t maxBufferedBytes = 1 << 20;  // per room
+  size_t maxBufferedRpcs = 1000;        // per room
+  size_t maxBufferedBytes = 256 << 10;  // per room
   size_t maxPropertiesPerTable = 128;
   size_t maxRoomPropertyBytes = 64 << 10;    // keys and values of the room's properties
   size_t maxPlayerPropertyBytes = 16 << 10;  // keys and values of one member's properties
