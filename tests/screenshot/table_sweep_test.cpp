@@ -110,8 +110,9 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   setShown(table->mEndTurnBtn, true);
   setShown(table->mRuvoBtn, true);
   harness->Frames(2);
-  Shoot("table_sweep_" + std::to_string(p.width) + "x" + std::to_string(p.height) + "_" +
-        std::to_string(p.seats) + (p.skin ? "_skin" + std::to_string(p.skin) : ""));
+  const std::string shot = std::to_string(p.width) + "x" + std::to_string(p.height) + "_" +
+                           std::to_string(p.seats) + (p.skin ? "_skin" + std::to_string(p.skin) : "");
+  Shoot("table_sweep_" + shot);
   CheckTableLayer("table");
   ExpectPiecesApart(*Find("GameScene"), *Find("GameSceneHUD/SafeArea/GameplayScreen"), Where("table"));
   ExpectLayoutClean(harness->GetEngine(), "GameScene", Where("table"));
@@ -122,6 +123,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
 
   setShown(table->mColorSelector, true);
   harness->Frames(2);
+  Shoot("table_sweep_picker_" + shot);
   ExpectTextsFit(*Find("GameScene/ColorSelector"), Where("picker"));
   ExpectNoOverlap(*Find("GameScene/ColorSelector"), Where("picker"));
   {
@@ -136,6 +138,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   setShown(table->mColorSelector, false);
 
   ShowPause();
+  Shoot("table_sweep_pause_" + shot);
   ExpectTextsFit(*Find("GameSceneHUD/SafeArea/PauseScreen"), Where("pause"));
   ExpectNoOverlap(*Find("GameSceneHUD/SafeArea/PauseScreen"), Where("pause"));
   ExpectVisible("GameSceneHUD/SafeArea/PauseScreen/PausePanel");
@@ -149,6 +152,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
     harness->Advance(1.0);
     const std::string path = std::string("GameSceneHUD/SafeArea/") + window;
     ExpectVisible(path);
+    if (std::string(window) == "HowToPlayWindow") Shoot("table_sweep_how_to_play_" + shot);
     EXPECT_GE(ExpectTextsFit(*Find(path), Where(window)), 2);
     ExpectNoOverlap(*Find(path), Where(window));
     ExpectLayoutClean(harness->GetEngine(), path, Where(window));
@@ -170,6 +174,7 @@ TEST_P(TableSweep, EveryScreenAndWindowFitsAndNoTapsOverlap) {
   harness->Advance(2.5);
   const std::string result = "GameSceneHUD/SafeArea/GameOverScreen";
   ExpectVisible(result + "/GameOverPanel");
+  Shoot("table_sweep_result_" + shot);
   EXPECT_GE(ExpectTextsFit(*Find(result), Where("result")), p.seats * 2);
   ExpectNoOverlap(*Find(result), Where("result"));
   ExpectLayoutClean(harness->GetEngine(), result, Where("result"));

@@ -154,7 +154,7 @@ class FitToHud : public engine::Component {
 
 GameObject* Window(GameObject& safe, const std::string& name, UIWindows id, LKeys title, Vec2 size) {
   auto* window = AddRect(safe, name, {0.5f, 0.5f}, {0, 0}, size);
-  window->AddComponent<FitToHud>()->Set(size, 1.6f);
+  window->AddComponent<FitToHud>()->Set(size, 1.1f);
   window->AddComponent<canvas::CanvasGroup>();
   auto* w = window->AddComponent<UIWindow>();
   w->windowName = id;
