@@ -34,6 +34,13 @@ TEST_P(TitleLayout, EveryScreenAndWindowFitsWithoutOverlaps) {
       {"quit dialog", [&] { title.showQuitDialog(); }, "DialogBox/DialogLayer/DialogScreen/DialogPanel"},
   };
   {
+    // The background is drawn for the window's own size: it covers without being stretched.
+    auto* bg = FindObject(*engine, "TitleCanvas/Background")->GetComponent<canvas::Image>();
+    ASSERT_TRUE(bg->sprite);
+    EXPECT_EQ(bg->sprite->width, int(GetParam().width));
+    EXPECT_EQ(bg->sprite->height, int(GetParam().height));
+  }
+  {
     SCOPED_TRACE("page pieces");
     std::vector<std::pair<std::string, engine::Rect>> pieces;
     for (const char* name :

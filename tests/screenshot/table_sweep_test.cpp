@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TableSweep,
                                            SweepCase{800, 600, 4}, SweepCase{720, 1280, 3},
                                            SweepCase{800, 600, 2}, SweepCase{1920, 1080, 4, 10},
                                            SweepCase{1280, 720, 4, 10}, SweepCase{800, 600, 4, 10},
-                                           SweepCase{720, 1280, 4, 10}),
+                                           SweepCase{720, 1280, 4, 10}, SweepCase{720, 1280, 2, 10}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
                                   "_" + std::to_string(info.param.seats) + "seats" +

@@ -1,5 +1,6 @@
 #include "table/view/table_cues.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cards/card.h"
@@ -67,6 +68,16 @@ void PileView::LateUpdate() {
     if (want != now) SetPictureTurn(card, want);
   }
   if (easing) canvas::Screen::MarkAnimating();
+}
+
+void FeltView::LateUpdate() {
+  const auto& screen = canvas::Screen::Get();
+  const float w = std::clamp(screen.width * screen.pixelsPerPoint, 320.0f, 3840.0f);
+  const float h = std::clamp(screen.height * screen.pixelsPerPoint, 240.0f, 3840.0f);
+  if (w == width_ && h == height_) return;
+  width_ = w;
+  height_ = h;
+  Picture(GetGameObject(), sprite, {w, h});
 }
 
 void PlayDirectionView::LateUpdate() {

@@ -3,6 +3,7 @@
 // only draws; none changes the game.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -51,6 +52,17 @@ class WildColourBadge : public engine::Component {
 
  private:
   int shown_ = -1;
+};
+
+// The felt, rasterised at the window's pixel size and again whenever that changes (a window turned
+// upright, a resize), so it covers the window without a stretched copy.
+class FeltView : public engine::Component {
+ public:
+  std::string sprite;
+  void LateUpdate() override;
+
+ private:
+  float width_ = 0, height_ = 0;
 };
 
 }  // namespace ruvo::tableview

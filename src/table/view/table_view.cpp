@@ -176,11 +176,9 @@ void DressTable(engine::Scene& scene, GameScene& table) {
     bg->GetTransform().SetAnchors({0, 0}, {1, 1});
     bg->GetTransform().SetSizeDelta({0, 0});
     static const char* kFelts[] = {"table_teal", "table_indigo", "table_berry"};
-    // Rasterised at the window's pixel size: the felt covers the screen without a scaled copy.
-    const auto& screen = canvas::Screen::Get();
-    Picture(*bg, kFelts[table.GetEngine().LooksRandom().Range(0, 3)],
-            {std::clamp(screen.width * screen.pixelsPerPoint, 320.0f, 3840.0f),
-             std::clamp(screen.height * screen.pixelsPerPoint, 240.0f, 2160.0f)});
+    auto* felt = bg->AddComponent<FeltView>();
+    felt->sprite = kFelts[table.GetEngine().LooksRandom().Range(0, 3)];
+    felt->LateUpdate();
   }
   if (auto* circle = table.mCenterPileCircle.Get()) Picture(*circle, "pile_circle", {420, 420});
   if (auto* colour = table.mColorSprite.Get()) {

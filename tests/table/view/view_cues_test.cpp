@@ -112,6 +112,24 @@ TEST_F(ViewCues, DesktopSkinShowsWayOfPlayTurnAndWildColour) {
   EXPECT_NE(badge->FindChild("Symbol")->GetComponent<canvas::Image>()->sprite, blue);
 }
 
+TEST_F(ViewCues, ATurnedWindowRedrawsTheFeltAndStacksTheTable) {
+  Open(4, 10);
+  harness.Frames(2);
+  auto& root = table->GetGameObject();
+  auto* felt = root.FindChild("Bg")->GetComponent<canvas::Image>();
+  ASSERT_TRUE(felt->sprite);
+  EXPECT_EQ(felt->sprite->width, 1280);
+  auto* pile = root.FindChild("CenterPile");
+  auto* left = root.FindChild("Profile1");
+  EXPECT_LT(left->GetTransform().WorldRect().x + 200, pile->GetTransform().Position().x);
+  canvas::Screen::SetSize(720, 1280);
+  harness.Frames(2);
+  EXPECT_EQ(felt->sprite->width, 720);
+  EXPECT_EQ(felt->sprite->height, 1280) << "drawn for the new size, not stretched";
+  // Upright: the side seats sit above the pile instead of beside it.
+  EXPECT_GT(left->GetTransform().WorldRect().y, pile->GetTransform().Position().y + 100);
+}
+
 TEST_F(ViewCues, SkinsWithTheirOwnArrowsDrawNoSecondPair) {
   Open(4, 0);
   ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
