@@ -50,7 +50,7 @@ server="127.0.0.1:$(cat "$out/port")"
 echo "services at $server"
 
 shot() { import -window root "$out/$1.png"; echo "  screenshot $out/$1.png"; }
-count() { grep -c -- "$2" "$out/trace_$1.txt" 2>/dev/null || true; }
+count() { local n; n=$(grep -c -- "$2" "$out/trace_$1.txt" 2>/dev/null) || true; echo "${n:-0}"; }
 wait_for() {  # client, pattern, times, seconds
   local waited=0
   while [ "$(count "$1" "$2")" -lt "${3:-1}" ]; do
@@ -71,7 +71,7 @@ start_client() {  # name, x offset
     "$bindir/ruvo" --trace --size 1280x720 --server "$server" >"$out/trace_$name.txt" 2>"$out/stderr_$name.txt" &
   pid[$name]=$!
   pids+=($!)
-  wait_for "$name" "^scene MacTitleScene" 1 20
+  wait_for "$name" "^scene MacTitleScene" 1 20 || return 1
   local w=""
   for _ in $(seq 50); do w=$(xdotool search --pid "${pid[$name]}" 2>/dev/null | tail -1) && [ -n "$w" ] && break; sleep 0.1; done
   win[$name]=$w
@@ -107,10 +107,10 @@ play_to_result() {  # prefix
   echo "  both clients reached the result after $(( $(date +%s) - started ))s"
 }
 
-leave_table() {  # client: pause, Quit, confirm
-  click "$1" 46 46 1.2
-  click "$1" 640 620 1.0
-  click "$1" 520 493 0.5
+leave_table() {  # client, on the result screen: Escape asks whether to quit, Enter confirms
+  keys "$1" Escape
+  sleep 1.0
+  keys "$1" Return
 }
 
 run_random() {
@@ -121,18 +121,19 @@ run_random() {
   for c in a b; do click $c 640 403 1.0; done   # Online
   shot random_player_count
   for c in a b; do click $c 426 346 0.3; click $c 640 532 0.3; done  # 2 players, Continue
-  wait_for a "^scene GameScene" 1 20
-  wait_for b "^scene GameScene" 1 20
+  wait_for a "^scene GameScene" 1 20 || return 1
+  wait_for b "^scene GameScene" 1 20 || return 1
   sleep 4
   shot random_tables
-  play_to_result random
+  play_to_result random || return 1
   # The two copies agree: no client saw a table that differs from the host's.
   if grep -q "differs from the host" "$out/stderr_a.txt" "$out/stderr_b.txt"; then
     echo "online_check: the tables differed" >&2; return 1
   fi
+  shot random_quit_dialogs_before
   for c in a b; do leave_table $c; done
-  wait_for a "^scene MacTitleScene" 2 20
-  wait_for b "^scene MacTitleScene" 2 20
+  wait_for a "^scene MacTitleScene" 2 20 || return 1
+  wait_for b "^scene MacTitleScene" 2 20 || return 1
   sleep 1.5
   shot random_back_on_titles
 }
@@ -141,11 +142,13 @@ run_private() {
   echo "== private: A creates a room, B types its code and joins, they chat"
   [ -n "${pid[a]:-}" ] || start_client a 0
   [ -n "${pid[b]:-}" ] || start_client b 1280
-  click a 640 477 1.0            # Play with Friends
-  click a 493 468 1.0            # Create a room
+  click a 640 477 1.2            # Play with Friends
+  shot private_panel
+  click a 491 500 1.2            # Create a room
+  shot private_player_count
   click a 426 346 0.3            # 2 players
   click a 640 532 0.3            # Continue
-  wait_for a "^dialog .*[0-9][0-9][0-9][0-9]" 1 30
+  wait_for a "^dialog .*[0-9][0-9][0-9][0-9]" 1 30 || return 1
   local code
   code=$(grep "^dialog " "$out/trace_a.txt" | grep -o '[0-9][0-9][0-9][0-9]' | tail -1)
   echo "  room code $code"
@@ -153,14 +156,14 @@ run_private() {
   shot private_room_code
   click a 760 493 0.8            # Join: wait for the friend
   click b 640 477 1.0            # Play with Friends
-  click b 787 468 1.0            # Join a room
+  click b 785 500 1.2            # Join a room
   shot private_code_panel
   click b 640 340 0.3            # the code field
   keys b "${code:0:1}" "${code:1:1}" "${code:2:1}" "${code:3:1}"
   sleep 0.3
   shot private_code_typed
   keys b Return
-  wait_for b "^scene GameScene" 1 20
+  wait_for b "^scene GameScene" 1 20 || return 1
   sleep 6
   shot private_tables
   # Chat: A writes through the private chat window; B sees the marker, opens the window and answers.
