@@ -18,7 +18,7 @@ namespace {
 // update, house ads on, a share message, launch interstitial off, voice chat off.
 json DefaultTitleData() {
   return json{
-      {"photongameversion_v2020", {{"punVerAndroid", 0}}},
+      {"roomgameversion_v2020", {{"roomVerAndroid", 0}}},
       {"crosspromotiondata_v2020", {{"showad", false}, {"picurlandroid", ""}, {"androidappurl", ""}}},
       {"adconfig_v2020",
        {{"admobintandrewardpriority", 1},

@@ -56,11 +56,11 @@ std::string PlayerPreference::playerName() {
 void PlayerPreference::setPlayerName(const std::string& v) {
   setStr("playerName", v);
 }
-std::string PlayerPreference::playfabID() {
-  return getStr("playfabID", "");
+std::string PlayerPreference::backendAccountID() {
+  return getStr("backendAccountID", "");
 }
-void PlayerPreference::setPlayfabID(const std::string& v) {
-  setStr("playfabID", v);
+void PlayerPreference::setBackendAccountID(const std::string& v) {
+  setStr("backendAccountID", v);
 }
 int PlayerPreference::avatarIndex() {
   return getInt("avatarIndex", 0);

@@ -30,8 +30,8 @@ class PlayerPreference {
 
   static std::string playerName();
   static void setPlayerName(const std::string& v);
-  static std::string playfabID();
-  static void setPlayfabID(const std::string& v);
+  static std::string backendAccountID();
+  static void setBackendAccountID(const std::string& v);
   static int avatarIndex();
   static void setAvatarIndex(int v);
   static int coins();

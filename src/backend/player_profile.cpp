@@ -61,11 +61,11 @@ void PlayerProfile::setPlayerName(const std::string& name) {
 }
 
 std::string PlayerProfile::backendID() {
-  return _backendID.empty() ? PlayerPreference::playfabID() : _backendID;
+  return _backendID.empty() ? PlayerPreference::backendAccountID() : _backendID;
 }
 void PlayerProfile::setBackendID(const std::string& id) {
   _backendID = id;
-  PlayerPreference::setPlayfabID(id);
+  PlayerPreference::setBackendAccountID(id);
   _playerProfileCC.UpdateBackendID(id);
 }
 

@@ -75,7 +75,7 @@ class Game {
   static constexpr const char* TD_GAME_CONFIG = "gameconfig_v2020";
   static constexpr const char* TD_AD_CONFIG = "adconfig_v2020";
   static constexpr const char* TD_GAME_REDIRECT_CONFIG = "gameredirectconfig_v2020";
-  static constexpr const char* TD_ROOM_GAME_VERSION = "photongameversion_v2020";
+  static constexpr const char* TD_ROOM_GAME_VERSION = "roomgameversion_v2020";
   static constexpr const char* TD_CROSS_PROMOTION_DATA = "crosspromotiondata_v2020";
   static constexpr const char* TD_APP_SHARE_URLS = "shareurl_v2020";
   static constexpr const char* USEADAPTIVEBANNER = "useadaptiveBanner";

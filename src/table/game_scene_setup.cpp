@@ -105,7 +105,7 @@ void GameScene::initPlayers(bool isDontSendList) {
     const int guestType = rng.Range(0, 2);
     if (i == YOU) {
       player->mName = PlayerPreference::playerName();
-      player->mBackendId = PlayerPreference::playfabID();
+      player->mBackendId = PlayerPreference::backendAccountID();
       player->mGuestProfID = PlayerPreference::avatarIndex();
       player->mID = 0;
       player->mSeatID = 0;

@@ -136,7 +136,8 @@ class Engine {
   SceneManager scenes_;  // last: its scenes are destroyed first
 };
 
-// Unity-style shorthands that act on the object's own engine.
+// Free-function shorthands for destroying an object or a component: each asks the engine that owns it,
+// so callers need no engine reference.
 inline void Destroy(GameObject* object) {
   if (object) object->GetEngine().Destroy(object);
 }

@@ -25,13 +25,13 @@ TEST_F(BackendApiTest, NewThenReturningLoginWithTheSameCustomId) {
   EXPECT_EQ(payload["accountInfo"]["customId"], "device-0123456789abcdef");
   ASSERT_EQ(payload["statistics"].size(), 2u);
   // Every key the game reads at login is there from the first start.
-  for (const char* key : {"photongameversion_v2020", "crosspromotiondata_v2020", "adconfig_v2020",
+  for (const char* key : {"roomgameversion_v2020", "crosspromotiondata_v2020", "adconfig_v2020",
                           "gameconfig_v2020", "shareurl_v2020", "gameredirectconfig_v2020",
                           "showinterstitialonlaunch", "interstitialonlaunchfrequency", "enableVoiceChat"}) {
     ASSERT_TRUE(payload["titleData"].contains(key)) << key;
     EXPECT_TRUE(payload["titleData"][key].is_string()) << key;
   }
-  EXPECT_EQ(json::parse(payload["titleData"]["photongameversion_v2020"].get<std::string>())["punVerAndroid"],
+  EXPECT_EQ(json::parse(payload["titleData"]["roomgameversion_v2020"].get<std::string>())["roomVerAndroid"],
             0);
 
   const std::string ticket = first["sessionTicket"];
