@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
                       return ruvo::services::MakeResponse(request, ruvo::services::http::status::ok,
                                                           R"({"status":"ok"})");
                     });
+  // The clients' reachability check asks with HEAD: the status is the whole answer.
+  server.Http().Add(ruvo::services::http::verb::head, "/healthz",
+                    [](const ruvo::services::HttpRequest& request, const ruvo::services::HttpContext&) {
+                      return ruvo::services::MakeResponse(request, ruvo::services::http::status::ok, "");
+                    });
 
   ruvo::room::RoomServiceOptions roomOptions;
   if (!ruvo::room::RoomServiceOptions::FromJson(config.value("room", json::object()), &roomOptions, &why)) {

@@ -126,6 +126,10 @@ std::unique_ptr<EmbeddedServices> EmbeddedServices::StartOrFind(const EmbeddedOp
                              return services::MakeResponse(request, services::http::status::ok,
                                                            R"({"status":"ok"})");
                            });
+  out->server_->Http().Add(services::http::verb::head, "/healthz",
+                           [](const services::HttpRequest& request, const services::HttpContext&) {
+                             return services::MakeResponse(request, services::http::status::ok, "");
+                           });
   out->rooms_ = std::make_unique<room::RoomService>(out->server_->Executor(), *out->authority_,
                                                     room::RoomServiceOptions{});
   out->server_->AddWebSocket("/room", out->rooms_->Endpoint());
