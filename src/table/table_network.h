@@ -100,6 +100,12 @@ class TableNetwork {
   // A request for the running table from that player is still unanswered.
   virtual bool hasGameRequestFrom(int /*playerId*/) const { return false; }
   virtual void processGameDataRequests() {}
+  // Host: "onRequestProflie" to the member of that seat.
+  virtual void requestPlayerProfile(int /*playerId*/) {}
+  // A room member is inactive (dropped, its seat played by the computer until it returns).
+  virtual bool areThereAnyAIs() const { return false; }
+  // Names (from "ppCc") of the inactive members.
+  virtual std::vector<std::string> getAiPlayerList() const { return {}; }
 
   // --- Catching up and pauses. ---
   // "OnGetCurrentStateFromMaster", sent once until answered: it sets the table's mIsGameDataRequested and

@@ -1,0 +1,157 @@
+#include "net/online_services.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <random>
+
+#include "backend/player_preference.h"
+#include "platform/backendsvc/backend_client.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preferences.h"
+#include "services/embedded/embedded_services.h"
+
+namespace ruvo {
+
+std::optional<ServerAddress> ServerAddress::Parse(const std::string& text) {
+  ServerAddress out;
+  std::string portText = text;
+  if (const auto colon = text.rfind(':'); colon != std::string::npos) {
+    out.host = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+  }
+  if (out.host.empty()) out.host = "127.0.0.1";
+  if (portText.empty() || portText.size() > 5 ||
+      portText.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int port = std::stoi(portText);
+  if (port <= 0 || port > 65535) return std::nullopt;
+  out.port = static_cast<uint16_t>(port);
+  return out;
+}
+
+bool ServerAnswersHealthCheck(const ServerAddress& server, int timeoutMs) {
+  namespace beast = boost::beast;
+  namespace http = beast::http;
+  boost::asio::io_context io;
+  beast::tcp_stream stream(io);
+  beast::error_code ec;
+  boost::asio::ip::tcp::resolver resolver(io);
+  const auto endpoints = resolver.resolve(server.host, std::to_string(server.port), ec);
+  if (ec) return false;
+  stream.expires_after(std::chrono::milliseconds(timeoutMs));
+  bool ok = false;
+  stream.async_connect(endpoints, [&](beast::error_code connectError, const auto&) {
+    if (connectError) return;
+    auto request = std::make_shared<http::request<http::empty_body>>(http::verb::head, "/healthz", 11);
+    request->set(http::field::host, server.host);
+    http::async_write(stream, *request, [&, request](beast::error_code writeError, size_t) {
+      if (writeError) return;
+      auto buffer = std::make_shared<beast::flat_buffer>();
+      auto parser = std::make_shared<http::response_parser<http::empty_body>>();
+      parser->skip(true);  // a HEAD answer has no body
+      http::async_read(stream, *buffer, *parser, [&, buffer, parser](beast::error_code readError, size_t) {
+        ok = !readError && parser->get().result() == http::status::ok;
+      });
+    });
+  });
+  io.run();
+  stream.socket().close(ec);
+  return ok;
+}
+
+OnlineServices::OnlineServices(std::string configured, engine::DispatchQueue& mainThread)
+    : configured_(std::move(configured)), mainThread_(mainThread) {}
+
+OnlineServices::~OnlineServices() {
+  stopChecks_ = true;
+  if (checker_.joinable()) checker_.join();
+  backend_.reset();
+}
+
+bool OnlineServices::Locate(std::string* whyNot) {
+  if (address_.port) return true;
+  if (!configured_.empty()) {
+    auto parsed = ServerAddress::Parse(configured_);
+    if (!parsed) {
+      if (whyNot) *whyNot = "the server address \"" + configured_ + "\" is not HOST:PORT";
+      return false;
+    }
+    address_ = *parsed;
+  } else {
+    embedded::EmbeddedOptions options;
+    std::string why;
+    embedded_ = embedded::EmbeddedServices::StartOrFind(options, &why);
+    if (!embedded_) {
+      if (whyNot) *whyNot = why;
+      return false;
+    }
+    address_ = {embedded_->Host(), embedded_->Port()};
+  }
+  backend_ = std::make_unique<backendsvc::BackendClient>("http://" + address_.Text(), mainThread_);
+  return true;
+}
+
+std::string OnlineServices::GuestCustomId() {
+  auto& store = PlayerPreference::store();
+  std::string id = store.GetString(kGuestIdKey);
+  if (!id.empty()) return id;
+  // A device-bound id: random, made once, kept in the preferences.
+  std::random_device entropy;
+  static constexpr char kHex[] = "0123456789abcdef";
+  id = "guest-";
+  for (int i = 0; i < 24; ++i)
+    id += kHex[entropy() % 16];
+  store.SetString(kGuestIdKey, id);
+  store.Save();
+  return id;
+}
+
+void OnlineServices::EnsureLoggedIn(std::function<void(bool ok)> done) {
+  if (LoggedIn()) {
+    if (done) done(true);
+    return;
+  }
+  if (done) waiting_.push_back(std::move(done));
+  if (loggingIn_) return;
+  std::string why;
+  if (!Locate(&why)) {
+    engine::log::Warn("online: {}", why);
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& w : waiting)
+      w(false);
+    return;
+  }
+  loggingIn_ = true;
+  backend_->LoginWithCustomId(GuestCustomId(), true, [this](const backendsvc::BackendResult& result) {
+    loggingIn_ = false;
+    if (result.ok) {
+      ticket_ = result.data.value("sessionTicket", "");
+      playerId_ = result.data.value("playerId", "");
+      if (!playerId_.empty()) PlayerPreference::setBackendAccountID(playerId_);
+      PlayerPreference::setIsLoggedIn(true);
+    } else {
+      engine::log::Warn("online: guest login failed ({})", result.error.errorMessage);
+    }
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& w : waiting)
+      w(LoggedIn());
+  });
+}
+
+void OnlineServices::StartHealthChecks(int periodMs) {
+  if (checker_.joinable() || !address_.port) return;
+  const ServerAddress server = address_;
+  checker_ = std::thread([this, server, periodMs] {
+    while (!stopChecks_) {
+      reachable_ = ServerAnswersHealthCheck(server, std::min(periodMs, 1000));
+      for (int waited = 0; waited < periodMs && !stopChecks_; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+}
+
+}  // namespace ruvo
