@@ -11,7 +11,10 @@
 #include "app/app_setup.h"
 #include "app/gallery.h"
 #include "app/headless_demo.h"
+#include "app/headless_online.h"
 #include "app/headless_play.h"
+#include "app/online_setup.h"
+#include "net/online_services.h"
 #include "platform/canvas/event_system.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -49,14 +52,57 @@ int main(int argc, char** argv) {
   cli.add_option("--players", players, "Seats of the --bot table")->check(CLI::Range(2, 4));
   unsigned long long seed = 0;
   cli.add_option("--seed", seed, "Seed of the game's random streams (0: a new one every run)");
-  cli.add_flag("--trace", trace, "Print each scene load and screen change on stdout (scripted checks)");
+  cli.add_flag("--trace", trace,
+               "Print each scene load and screen change on stdout (scripted checks); with --online the "
+               "joins, the host role, deals, turns, rejoins, snapshots and computer-played seats");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
+  std::string onlineMode, joinCode, server, prefsFile;
+  bool create = false, forgeMove = false;
+  int games = 1;
+  double timeScale = 1;
+  cli.add_option("--server", server,
+                 "Online services at HOST:PORT (default: the settings file's \"server\", else the services "
+                 "of this machine, started when none runs)");
+  cli.add_option("--online", onlineMode,
+                 "With --headless --bot: play online, in a random room or a private one (with --create or "
+                 "--join); SIGUSR1 sends the client to the background, SIGUSR2 brings it back")
+      ->check(CLI::IsMember({"random", "private"}));
+  cli.add_flag("--create", create, "With --online private: create the room and print its code");
+  cli.add_option("--join", joinCode, "With --online private: join the room of this four-digit code");
+  cli.add_option("--games", games, "With --online: games to play before leaving")
+      ->check(CLI::Range(1, 100000));
+  cli.add_option("--time-scale", timeScale, "With --online: run the client's own clock this much faster")
+      ->check(CLI::Range(0.1, 1000.0));
+  cli.add_option("--prefs", prefsFile,
+                 "With --online: keep the preferences (the guest identity) in this file");
+  cli.add_flag("--forge-move", forgeMove,
+               "With --online: once, announce moves this client may not make (tests)")
+      ->group("");
   CLI11_PARSE(cli, argc, argv);
 
   ruvo::app::AppOptions options;
   options.skin = skin >= 0 ? skin : RUVO_BUILD_SKIN;
   options.language = language;
+  if (headless && bot && !onlineMode.empty()) {
+    if (onlineMode == "private" && create == !joinCode.empty()) {
+      std::fprintf(stderr, "ruvo: --online private wants either --create or --join CODE\n");
+      return 2;
+    }
+    ruvo::app::HeadlessOnlineOptions online;
+    online.privateRoom = onlineMode == "private";
+    online.players = players;
+    online.create = create;
+    online.joinCode = joinCode;
+    online.games = games;
+    online.server = server;
+    online.timeScale = timeScale;
+    online.prefsFile = prefsFile;
+    online.forgeMove = forgeMove;
+    online.trace = trace;
+    if (seed) online.seed = seed;
+    return ruvo::app::RunHeadlessOnline(options, online);
+  }
   if (headless && bot) {
     ruvo::app::HeadlessPlayOptions play;
     play.players = players;
@@ -113,6 +159,7 @@ int main(int argc, char** argv) {
   ruvo::app::LoadAssets(options);
   ruvo::app::CreateServices(engine, std::make_shared<ruvo::sdl::MixerAudio>());
   ruvo::app::RegisterScenes(engine);
+  auto onlineServices = ruvo::app::InstallOnline(engine, ruvo::app::ConfiguredServer(server));
   std::vector<ruvo::engine::Subscription> traces;
   if (trace) ruvo::app::TraceScenesAndScreens(engine, traces);
   engine.Scenes().LoadScene(gallery ? ruvo::app::kGalleryScene : ruvo::app::kBootScene);

@@ -1,0 +1,53 @@
+#include "app/online_setup.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "cards/game.h"
+#include "frontend/mac_title_scene.h"
+#include "net/online_services.h"
+#include "net/room_network_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preferences.h"
+
+namespace ruvo::app {
+
+std::filesystem::path SettingsFile() {
+  return engine::Preferences::DefaultFile().parent_path() / "settings.json";
+}
+
+std::string ConfiguredServer(const std::string& commandLine) {
+  if (!commandLine.empty()) return commandLine;
+  std::ifstream in(SettingsFile());
+  if (!in) return {};
+  const auto settings = nlohmann::json::parse(in, nullptr, false);
+  if (!settings.is_object() || !settings.contains("server") || !settings["server"].is_string()) return {};
+  return settings["server"].get<std::string>();
+}
+
+std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server) {
+  auto services = std::make_unique<OnlineServices>(server, engine.Dispatch());
+  OnlineServices* raw = services.get();
+  RoomNetworkManager::services = raw;
+  auto& persistent = engine.Scenes().PersistentScene();
+  if (!RoomNetworkManager::instance())
+    persistent.CreateObject("RoomNetworkManager")->AddComponent<RoomNetworkManager>();
+  // Reachability is the configured server's health check, asked in the background.
+  Game::connectivityProbe = [raw] { return raw->Reachable(); };
+  MacTitleScene::onlinePlayAvailable = true;
+  // The title's check before an online table: find or start the services, then ask the server itself.
+  MacTitleScene::networkCheck = [raw](std::function<void(bool)> done) {
+    std::string why;
+    if (!raw->Locate(&why)) {
+      engine::log::Warn("online: {}", why);
+      return done(false);
+    }
+    raw->StartHealthChecks();
+    // On loopback or a LAN this answers in milliseconds; the title shows its loading screen meanwhile.
+    done(ServerAnswersHealthCheck(raw->Address(), 1500));
+  };
+  return services;
+}
+
+}  // namespace ruvo::app
