@@ -1,0 +1,63 @@
+// Whole online games across real processes: ruvo-server and headless clients on 127.0.0.1. Every client
+// of a table must end every game with the same table and without a single mismatch along the way.
+#include "online_table_fixture.h"
+
+namespace ruvo::e2e {
+namespace {
+
+using std::chrono::seconds;
+
+class RandomRoomTest : public OnlinePlayTest, public ::testing::WithParamInterface<int> {};
+
+// N humans seeking an N-seat random room meet in one room and play two games at that table.
+TEST_P(RandomRoomTest, HumansMeetAndEndEveryGameWithOneTable) {
+  const int humans = GetParam();
+  StartServer();
+  std::vector<size_t> all;
+  for (int i = 0; i < humans; ++i)
+    all.push_back(AddClient(Random(humans, 2), 11 + i));
+  ExpectAllFinish(all, 2, seconds(240));
+  for (int game = 1; game <= 2; ++game)
+    ExpectSameHash(all, game);
+  EXPECT_EQ(GameLines(*clients_[all[0]])[0].seats, humans);
+}
+
+INSTANTIATE_TEST_SUITE_P(Humans, RandomRoomTest, ::testing::Values(2, 3, 4));
+
+TEST_F(OnlinePlayTest, PrivateRoomIsJoinedByItsCode) {
+  StartServer();
+  const size_t creator = AddClient({"--online", "private", "--create", "--players", "3", "--games", "1"}, 21);
+  const auto code = clients_[creator]->WaitForLine(R"(^code (\d{4})$)", std::chrono::milliseconds(60000));
+  ASSERT_TRUE(code) << "the creator printed no room code";
+  const std::string room = (*code)[1];
+  const size_t first = AddClient({"--online", "private", "--join", room, "--games", "1"}, 22);
+  const size_t second = AddClient({"--online", "private", "--join", room, "--games", "1"}, 23);
+  ExpectAllFinish({creator, first, second}, 1, seconds(180));
+  ExpectSameHash({creator, first, second}, 1);
+  EXPECT_EQ(GameLines(*clients_[first])[0].seats, 3);  // the joiners took the creator's seat count
+}
+
+TEST_F(OnlinePlayTest, JoiningAnUnknownCodeSaysSoAndReturnsToTheTitle) {
+  StartServer();
+  const size_t joiner = AddClient({"--online", "private", "--join", "0000", "--games", "1"}, 24);
+  auto status = clients_[joiner]->Wait(std::chrono::milliseconds(60000));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  EXPECT_TRUE(clients_[joiner]->WaitForLine("^connection lost: ", std::chrono::milliseconds(10)));
+  EXPECT_TRUE(clients_[joiner]->WaitForLine("^back at the title", std::chrono::milliseconds(10)));
+  EXPECT_TRUE(clients_[joiner]->WaitForLine("^1 games, 1 failed$", std::chrono::milliseconds(10)));
+}
+
+// Two humans at a three-seat random table: after the room wait the host seats a computer player in the
+// empty seat, and both clients play it alike.
+TEST_F(OnlinePlayTest, RoomWaitFillsEmptySeatsWithComputerPlayers) {
+  StartServer();
+  const size_t a = AddClient(Random(3, 1), 31);
+  const size_t b = AddClient(Random(3, 1), 32);
+  ExpectAllFinish({a, b}, 1, seconds(180));
+  ExpectSameHash({a, b}, 1);
+  EXPECT_EQ(GameLines(*clients_[a])[0].seats, 3);
+}
+
+}  // namespace
+}  // namespace ruvo::e2e
