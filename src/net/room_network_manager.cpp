@@ -591,11 +591,7 @@ std::optional<RoomMember> RoomNetworkManager::getPlayer(int actorNumber) const {
 
 int RoomNetworkManager::getTrueAIsCount() const {
   GameScene* gameScene = table();
-  if (!gameScene) return 0;
-  int count = 0;
-  for (const auto& seat : gameScene->mPlayers)
-    if (seat && !isPlayerExists(seat->mID)) ++count;
-  return count;
+  return gameScene ? gameScene->getTrueAIsCount() : 0;
 }
 
 bool RoomNetworkManager::isPlayerExists(int actorNumber) const {

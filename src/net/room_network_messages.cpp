@@ -90,11 +90,9 @@ void RoomNetworkManager::send(const std::string& method, RpcTarget target, wire:
   if (flush) client_->Flush();
 }
 
-// The table's gate: it has seats, its local seat is active and it is not catching up.
 bool RoomNetworkManager::canReceiveRPC() const {
   GameScene* gameScene = table();
-  return gameScene && !gameScene->mPlayers.empty() && gameScene->mPlayers[0]->mIsActive &&
-         !gameScene->mIsRejoining;
+  return gameScene && gameScene->canReceiveRPC();
 }
 
 bool RoomNetworkManager::amIMaster() const {
