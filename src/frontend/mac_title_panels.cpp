@@ -111,7 +111,7 @@ void BuildPlayerCountWindow(GameObject& safeArea, MacTitleScene& c) {
 void BuildPrivateRoomWindow(GameObject& safeArea, MacTitleScene& c) {
   auto* window = TitleWindow(safeArea, "PrivateRoomWindow", UIWindows::PvtRoomTypeWindow, {1000, 560},
                              LKeys::PLAYWTHFRIENDS, c);
-  KeyLabel(*window, "Body", "DialogBody", LKeys::WHATTODO, {0.5f, 1}, {0, -130}, {860, 90});
+  KeyLabel(*window, "Body", "Body", LKeys::WHATTODO, {0.5f, 1}, {0, -130}, {860, 90});
   ActionButton(*window, "CreateRoomButton", LKeys::CREATEROOM, "Primary", {0.5f, 0}, {-220, 70}, {400, 96}, c,
                &MacTitleScene::onCreatePrivateRoom);
   ActionButton(*window, "JoinRoomButton", LKeys::JOINROOM, "Secondary", {0.5f, 0}, {220, 70}, {400, 96}, c,
@@ -145,7 +145,7 @@ void BuildNoInternetPanel(GameObject& safeArea, MacTitleScene& c) {
   auto* panel = AddRect(safeArea, "NoInternetPanel", {0.5f, 0.5f}, {0, 0}, {1000, 520});
   ModalBackdrop(*panel);
   KeyLabel(*panel, "Title", "DialogTitle", LKeys::NONET, {0.5f, 1}, {0, -30}, {860, 70});
-  KeyLabel(*panel, "Body", "DialogBody", LKeys::CHECKCONNECTION, {0.5f, 1}, {0, -130}, {860, 160});
+  KeyLabel(*panel, "Body", "Body", LKeys::CHECKCONNECTION, {0.5f, 1}, {0, -130}, {860, 160});
   ActionButton(*panel, "OkButton", LKeys::OK, "Primary", {0.5f, 0}, {0, 60}, {360, 96}, c,
                &MacTitleScene::hideNoInternetDialog);
   c.mNoInternetDlg = panel->GetHandle();

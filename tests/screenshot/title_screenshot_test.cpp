@@ -120,6 +120,34 @@ TEST_F(TitleScreenshot, PlayerCountWindowAndQuitDialogInGerman) {
   ExpectLayoutClean("DialogBox/DialogLayer/DialogScreen/DialogPanel");
 }
 
+// The panels of online play lie on the dark panel colour: their words must be light to be read.
+TEST_F(TitleScreenshot, PrivateRoomAndNoNetworkPanelsAreReadable) {
+  MacTitleScene::onlinePlayAvailable = true;
+  auto luminance = [](const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+  auto expectReadable = [&](const std::string& panel) {
+    auto* body = Find(panel + "/Body");
+    ASSERT_NE(body, nullptr) << panel;
+    auto* text = body->GetComponent<canvas::Text>();
+    auto* back = Find(panel + "/Background")->GetComponent<canvas::Image>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_GT(luminance(text->color) - luminance(back->color), 0.4f)
+        << panel << " has words that do not stand out";
+    ExpectLayoutClean(panel);
+  };
+  title->onPlayWithFriends();
+  harness->Advance(1.0);
+  Shoot("title_private_room_en");
+  expectReadable("TitleCanvas/SafeArea/PrivateRoomWindow");
+  title->hidePrivateRoomDialog();
+  harness->Advance(1.0);
+  title->showNoInternetDialog();
+  harness->Advance(1.0);
+  Shoot("title_no_network_en");
+  expectReadable("TitleCanvas/SafeArea/NoInternetPanel");
+  MacTitleScene::onlinePlayAvailable = false;
+}
+
 // The page and the settings window at the sizes players use: wide, full HD, 4:3 and an upright phone.
 class TitleSizes : public TitleScreenshot, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
