@@ -48,6 +48,12 @@ void ToastLayer::Show(const std::string& message, float showDuration) {
   Invoke("hideToast", showDuration, [this] { hide(); });
 }
 
+void ToastLayer::HideIfShowing(const std::string& message) {
+  if (!active_ || text_ != FormatToastMessage(message)) return;
+  CancelInvoke("hideToast");
+  hide();
+}
+
 void ToastLayer::hide() {
   fade_.Kill();
   fade_ = engine::tween::Float(*this, opacity_, 0.0f, TWEENSPEED, [this](float v) { opacity_ = v; })
@@ -59,6 +65,11 @@ void ShowToastMessage(const std::string& message, float showDuration) {
   if (Toasts::observer) Toasts::observer(message);
   if (Toasts::sink) return Toasts::sink(message, showDuration);
   if (auto* layer = ToastLayer::current()) layer->Show(message, showDuration);
+}
+
+void HideToastMessage(const std::string& message) {
+  if (Toasts::hideSink) return Toasts::hideSink(message);
+  if (auto* layer = ToastLayer::current()) layer->HideIfShowing(message);
 }
 
 }  // namespace ruvo

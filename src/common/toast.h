@@ -28,6 +28,8 @@ class ToastLayer : public engine::Component {
   float opacity() const { return opacity_; }
   bool showing() const { return active_; }
   int shownCount() const { return shown_; }
+  // Fades the toast out now if it still shows `message`.
+  void HideIfShowing(const std::string& message);
 
   void OnEnable() override;
   void OnDestroy() override;
@@ -45,11 +47,14 @@ class ToastLayer : public engine::Component {
 struct Toasts {
   // The UI framework's DialogBox installs itself here; empty: the current ToastLayer shows toasts.
   static inline std::function<void(const std::string& message, float showDuration)> sink;
+  static inline std::function<void(const std::string& message)> hideSink;
   // Every toast of the run goes through here as well (tools and tests watch it).
   static inline std::function<void(const std::string& message)> observer;
 };
 
 // DialogBox.ShowToastMessage as the table calls it.
 void ShowToastMessage(const std::string& message, float showDuration = 2.0f);
+// Takes a toast down before its time, but only while it still shows `message` (a newer toast stays).
+void HideToastMessage(const std::string& message);
 
 }  // namespace ruvo

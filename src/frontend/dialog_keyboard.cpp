@@ -43,6 +43,10 @@ bool DialogKeyboard::OnKey(int key) {
   const auto list = Buttons();
   if (list.empty()) return false;
   auto it = std::find(list.begin(), list.end(), focused_.Get());
+  // Nothing chosen yet: a dialog whose yes destroys something starts on its no.
+  Dialog* box = DialogBox::mInst ? DialogBox::mInst->mBox.Get() : nullptr;
+  if (it == list.end() && box && box->yesDestructive() && box->noButton)
+    it = std::find(list.begin(), list.end(), &box->noButton->GetGameObject());
   switch (key) {
     case engine::kKeyLeft:
     case engine::kKeyRight:

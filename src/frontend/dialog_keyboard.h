@@ -1,5 +1,6 @@
 // The message layer's dialogs answered from the keyboard, in every scene: Left/Right (or Tab) choose a
-// button, Enter or Space presses the chosen one (the confirming one when none was chosen); Escape stays
+// button, Enter or Space presses the chosen one (when none was chosen the confirming one, or the other
+// one when confirming would destroy something, as quitting does); Escape stays
 // the back key of the scene, which closes a dialog as cancelled. Lives beside the DialogBox in the
 // persistent scene.
 #pragma once

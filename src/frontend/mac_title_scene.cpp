@@ -291,6 +291,7 @@ void MacTitleScene::HandleBack() {
 void MacTitleScene::showQuitDialog() {
   isShowingQuitDlg = true;
   auto self = HandleAs<MacTitleScene>();
+  const bool asked = !DialogBox::showingDialog();  // a request while one shows is dropped
   DialogBox::Show(Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION),
                   Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::CANCEL), [self](bool yes, bool) {
                     if (!self) return;
@@ -300,6 +301,7 @@ void MacTitleScene::showQuitDialog() {
                       self->GetEngine().Quit();
                     }
                   });
+  if (asked) DialogBox::MarkYesDestructive();  // quitting is drawn as a warning; Enter cancels
 }
 
 void MacTitleScene::hideQuitDialog() {

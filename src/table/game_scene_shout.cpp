@@ -1,6 +1,7 @@
 // The shout before the last-but-one card, its penalty, and the deck refilled from the pile.
 #include "cards/game.h"
 #include "common/sound_manager.h"
+#include "common/toast.h"
 #include "platform/engine/engine.h"
 #include "table/game_scene.h"
 
@@ -81,6 +82,9 @@ void GameScene::onPlayerShoutRuvo() {
   local->mRuvoActivated = false;
   local->mRuvoPenalty -= 1;
   showRuvoAnim(YOU);
+  // The prompt has been answered: it does not stay up over the shout.
+  if (const int prompt = shoutPromptKey(false); prompt >= 0)
+    HideToastMessage(Game::GetLocTxt(static_cast<LKeys>(prompt)));
 }
 
 void GameScene::onOnterPlayerShoutsRuvo(int playerId, int forPlayerId) {
@@ -88,6 +92,9 @@ void GameScene::onOnterPlayerShoutsRuvo(int playerId, int forPlayerId) {
   RuvoPlayer* target = getPlayer(forPlayerId);
   if (!target || !target->mRuvoActivated) return;
   target->mRuvoActivated = false;
+  if (target->mSeatID == YOU)
+    if (const int prompt = shoutPromptKey(true); prompt >= 0)
+      HideToastMessage(Game::GetLocTxt(static_cast<LKeys>(prompt)));
   const int shouter = seatOfId(playerId);
   if (shouter >= 0) showRuvoAnim(shouter);
   if (playerId == forPlayerId) target->mRuvoPenalty -= 1;

@@ -3,6 +3,7 @@
 #include "cards/game.h"
 #include "common/toast.h"
 #include "platform/engine/engine.h"
+#include "ui/style_library.h"
 #include "ui/ui_hooks.h"
 
 using ruvo::engine::Ease;
@@ -89,6 +90,10 @@ void Dialog::PrepareDialog(const std::string& titleText, const std::string& body
   callback = std::move(stored);
   _keepDialog = keep;
   _showingDialog = true;
+  if (yesDestructive_) {
+    yesDestructive_ = false;
+    if (auto* b = yesButton.Get()) b->SwapStyle(ZelkUiFramework::StyleLibrary::Current().Button("Primary"));
+  }
   if (auto* t = title.Get()) t->SetText(UpperCase(titleText));
   if (auto* b = body.Get()) b->SetText(bodyText);
   SetActive(cancelButton, false);
@@ -131,6 +136,12 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
   SetActive(cancelButton, showCancelButton);
   skipCallbackDelay = skipDelay;
   FadeDialogIn();
+}
+
+void Dialog::MarkYesDestructive() {
+  if (!_showingDialog || yesDestructive_) return;
+  yesDestructive_ = true;
+  if (auto* b = yesButton.Get()) b->SwapStyle(ZelkUiFramework::StyleLibrary::Current().Button("Danger"));
 }
 
 void Dialog::FadeDialogOut(std::function<void()> atEnd) {
@@ -253,6 +264,17 @@ void Dialog::CancelLoadingScreen() {
 
 bool Dialog::ToastShowing() const {
   return toastScreen && toastScreen->ActiveSelf();
+}
+
+void Dialog::HideToastIfShowing(const std::string& message) {
+  auto* t = toastText.Get();
+  if (!ToastShowing() || !t || t->GetText() != ruvo::FormatToastMessage(message)) return;
+  CancelInvoke("HideToast");
+  auto self = HandleAs<Dialog>();
+  FadeGroup(toastScreenCanvasGroup.Get(), toastScreenCanvasGroup ? toastScreenCanvasGroup->alpha : 1, 0,
+            Ease::CircIn, toastFade_, nullptr, [self] {
+              if (self) SetActive(self->toastScreen, false);
+            });
 }
 
 void Dialog::ShowToastMessage(const std::string& message, float showDuration) {

@@ -41,6 +41,12 @@ class Dialog : public ruvo::engine::Component {
   std::function<void()> cancelLoadingScreenCallback;
   ruvo::engine::Handle<ruvo::engine::GameObject> dialogPanelAnimatorRect;
   bool _keepDialog = false;
+  bool yesDestructive_ = false;
+
+  // The showing two-button dialog's yes button destroys something (quitting): it is drawn as a warning
+  // and the keyboard's Enter answers no until another button is chosen. Every new dialog clears it.
+  void MarkYesDestructive();
+  bool yesDestructive() const { return yesDestructive_; }
 
   bool showingDialogScreen() const { return _showingDialog; }
   bool showingLoadingScreen() const { return _showingLoading; }
@@ -67,6 +73,8 @@ class Dialog : public ruvo::engine::Component {
 
   void ShowToastMessage(const std::string& message, float showDuration);
   bool ToastShowing() const;
+  // Fades the toast out now if it still shows `message`.
+  void HideToastIfShowing(const std::string& message);
 
   void Awake() override;
 

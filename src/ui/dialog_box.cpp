@@ -14,12 +14,16 @@ void DialogBox::Awake() {
   ruvo::Toasts::sink = [](const std::string& message, float duration) {
     ShowToastMessage(message, duration);
   };
+  ruvo::Toasts::hideSink = [](const std::string& message) {
+    if (Dialog* box = Box()) box->HideToastIfShowing(message);
+  };
 }
 
 void DialogBox::OnDestroy() {
   if (mInst.Peek() == this) {
     mInst = {};
     ruvo::Toasts::sink = nullptr;
+    ruvo::Toasts::hideSink = nullptr;
   }
 }
 
@@ -94,6 +98,10 @@ void DialogBox::CloseDialogWithCancelCallback() {
 
 void DialogBox::ForceCloseDialogWithCancelCallback() {
   if (Dialog* box = Box()) box->CloseWithCancel(true);
+}
+
+void DialogBox::MarkYesDestructive() {
+  if (Dialog* box = mInst && mInst->mBox ? mInst->mBox.Get() : nullptr) box->MarkYesDestructive();
 }
 
 bool DialogBox::showingDialog() {

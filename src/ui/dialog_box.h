@@ -35,6 +35,8 @@ class DialogBox : public ruvo::engine::Component {
   static void ShowToastMessage(const std::string& message, float showDuration = 2);
   static void CloseDialogWithCancelCallback();
   static void ForceCloseDialogWithCancelCallback();
+  // The dialog just shown asks to destroy something on yes (Dialog::MarkYesDestructive).
+  static void MarkYesDestructive();
   static bool showingDialog();
   static bool showingLoadingScreen();
 

@@ -111,11 +111,12 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   buttonDef.style = "Secondary";
   auto* cancelLoading = AddButton(*loading, buttonDef);
 
-  // Toast: a strip near the bottom that does not take taps.
-  auto* toast = AddRect(*layer, "ToastScreen", {0.5f, 0}, {0, 150}, {1300, 150});
+  // Toast: a strip in the upper middle that does not take taps, clear of the local hand along the
+  // bottom; dark text on the game's gold reads on the green table and on dark screens alike.
+  auto* toast = AddRect(*layer, "ToastScreen", {0.5f, 1}, {0, -310}, {1200, 130});
   auto* toastGroup = toast->AddComponent<canvas::CanvasGroup>();
   toastGroup->blocksRaycasts = false;
-  AddImage(*toast, {0.08f, 0.08f, 0.1f, 0.9f}, 40);
+  AddImage(*toast, {0.99f, 0.84f, 0.36f, 0.97f}, 40);
   auto* toastTextObj = AddStretched(*toast, "ToastText", 18);
   AddLabel(*toastTextObj, "ToastText", "", std::nullopt, true);
 

@@ -125,7 +125,8 @@ TEST_F(BootAndTitle, LeavingTheTableReturnsToAWorkingTitleWithTheSameProfile) {
     }
     harness.Advance(0.8);
     ASSERT_TRUE(DialogBox::showingDialog());
-    Key(engine::kKeyEnter);  // the dialog's keyboard confirms
+    Key(engine::kKeyRight);  // the dialog's keyboard starts on Cancel: Right chooses Quit
+    Key(engine::kKeyEnter);
     ASSERT_TRUE(harness.RunUntil(
         [&] { return !TableLoaded() && Title() && Game::uiScreen == int(UIScreens::MainMenuScreen); }, 5))
         << "the title's main screen is up";

@@ -3,6 +3,7 @@
 #include "backend/player_preference.h"
 #include "frontend/dialog_keyboard.h"
 #include "tests/frontend/title_fixture.h"
+#include "ui/style_library.h"
 
 namespace ruvo::testing {
 namespace {
@@ -54,26 +55,50 @@ TEST_F(TitleKeys, FocusSkipsDisabledButtonsAndWrapsAround) {
   EXPECT_EQ(title.mSoundToggle->IsOn(), !PlayerPreference::isMusicEnabled());
 }
 
-TEST_F(TitleKeys, EscapeOpensTheQuitDialogWhereArrowsChooseAndEnterAnswers) {
+// Quitting is drawn as a warning and Enter alone cancels it: the keyboard starts on Cancel.
+TEST_F(TitleKeys, EscapeOpensTheQuitDialogWhereEnterCancelsUnlessQuitIsChosen) {
   LoadTitle();
   auto* keys = FindObject(*engine, "DialogBox")->GetComponent<DialogKeyboard>();
   ASSERT_NE(keys, nullptr) << "the dialogs' keyboard lives beside the DialogBox";
   Back();
   ASSERT_TRUE(DialogBox::showingDialog());
-  Key(engine::kKeyRight);  // focus on the first button (Quit), then on Cancel
-  Key(engine::kKeyRight);
-  ASSERT_NE(keys->Focused(), nullptr);
-  EXPECT_EQ(keys->Focused()->Name(), "NoButton");
-  Key(engine::kKeyEnter);
+  auto* box = DialogBox::mInst->mBox.Get();
+  EXPECT_TRUE(box->yesDestructive());
+  EXPECT_EQ(box->yesButton->style, ZelkUiFramework::StyleLibrary::Current().Button("Danger"));
+  Key(engine::kKeyEnter);  // nothing chosen: Cancel
   harness.Advance(0.6);
   EXPECT_FALSE(DialogBox::showingDialog());
   EXPECT_FALSE(engine->QuitRequested());
 
   Back();
   ASSERT_TRUE(DialogBox::showingDialog());
-  Key(engine::kKeyEnter);  // Enter with nothing chosen confirms
+  Key(engine::kKeyRight);  // from Cancel to Quit, and round again
+  ASSERT_NE(keys->Focused(), nullptr);
+  EXPECT_EQ(keys->Focused()->Name(), "YesButton");
+  Key(engine::kKeyRight);
+  EXPECT_EQ(keys->Focused()->Name(), "NoButton");
+  Key(engine::kKeyLeft);
+  Key(engine::kKeyEnter);
   harness.Advance(0.6);
   EXPECT_TRUE(engine->QuitRequested());
+}
+
+// Another two-button dialog keeps the confirming look and Enter's default.
+TEST_F(TitleKeys, AnOrdinaryTwoButtonDialogConfirmsOnEnter) {
+  LoadTitle();
+  Back();  // the quit dialog first, so its warning look must not stay
+  Key(engine::kKeyEnter);
+  harness.Advance(0.6);
+  bool answered = false, yes = false;
+  DialogBox::Show("Title", "Body", "Yes", "No", [&](bool y, bool) { answered = true, yes = y; });
+  harness.Advance(0.6);
+  auto* box = DialogBox::mInst->mBox.Get();
+  EXPECT_FALSE(box->yesDestructive());
+  EXPECT_EQ(box->yesButton->style, ZelkUiFramework::StyleLibrary::Current().Button("Primary"));
+  Key(engine::kKeyEnter);
+  harness.Advance(0.6);
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(yes);
 }
 
 }  // namespace

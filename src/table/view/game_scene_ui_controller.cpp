@@ -149,6 +149,7 @@ void GameSceneUIController::ShowHowToPlayWindow() {
 
 void GameSceneUIController::QuitGame() {
   auto self = HandleAs<GameSceneUIController>();
+  const bool asked = !DialogBox::showingDialog();  // a request while one shows is dropped
   DialogBox::Show(Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::QUITCONFIRMATION),
                   Game::GetLocTxt(LKeys::QUIT), Game::GetLocTxt(LKeys::CANCEL),
                   [self](bool yes, bool cancelled) {
@@ -159,6 +160,7 @@ void GameSceneUIController::QuitGame() {
                     }
                     self->DoQuit();
                   });
+  if (asked) DialogBox::MarkYesDestructive();  // quitting is drawn as a warning; Enter cancels
 }
 
 void GameSceneUIController::DoQuit() {
