@@ -221,8 +221,9 @@ void BuildPauseScreen(GameObject& page, GameSceneUIController& c) {
          call(&GameSceneUIController::QuitGame));
 }
 
-// The result panel the table fills: its rows get a plate, an avatar, the name and the place.
-void DressResultPanel(GameObject& page, UIGameOverPanel& panel) {
+// The result panel the table fills: its rows get a plate, an avatar, the name and the place. Below them
+// the countdown line and the way off the table for the mouse (Esc asks the same).
+void DressResultPanel(GameObject& page, UIGameOverPanel& panel, GameSceneUIController& c) {
   Shade(page, 0.5f);
   auto& o = panel.GetGameObject();
   o.SetParent(&page, false);
@@ -230,7 +231,7 @@ void DressResultPanel(GameObject& page, UIGameOverPanel& panel) {
   auto& t = o.GetTransform();
   t.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   t.SetAnchoredPosition({0, 0});
-  t.SetSize({980, 820});
+  t.SetSize({980, 920});
   AddImage(o, {0.09f, 0.2f, 0.27f, 0.97f}, 36)->raycastTarget = true;
   auto* header = AddRect(o, "Header", {0.5f, 1}, {0, -20}, {900, 90});
   AddLabel(*header, "Heading", "", LKeys::SCORECARD);
@@ -240,7 +241,7 @@ void DressResultPanel(GameObject& page, UIGameOverPanel& panel) {
   for (size_t i = 0; i < panel.mResultItems.size(); ++i) {
     auto& item = panel.mResultItems[i];
     auto* row = item.row.Get();
-    row->GetTransform().SetAnchoredPosition({0, 165 - 125.0f * float(i)});
+    row->GetTransform().SetAnchoredPosition({0, 205 - 125.0f * float(i)});
     row->GetTransform().SetSize({860, 110});
     Picture(*row, i == 0 ? "result_row_first" : "result_row", {560, 96});
     auto* avatar = AddRect(*row, "avatar", {0, 0.5f}, {80, 0}, {88, 88});
@@ -282,12 +283,16 @@ void DressResultPanel(GameObject& page, UIGameOverPanel& panel) {
   }
   auto* notice = panel.mNewGameNoticeText.Get();
   notice->GetTransform().SetAnchors({0.5f, 0}, {0.5f, 0});
-  notice->GetTransform().SetAnchoredPosition({0, 70});
+  notice->GetTransform().SetAnchoredPosition({0, 160});
   notice->GetTransform().SetSize({900, 80});
   auto* noticeText = canvas::AddText(*notice, "", 34, {0.92f, 0.95f, 0.97f, 1});
   noticeText->autoSize = true;
   noticeText->fontSizeMin = 20;
   notice->AddComponent<LabelMirror>();
+  auto self = c.HandleAs<GameSceneUIController>();
+  Button(o, "QuitButton", LKeys::QUIT, "Danger", {0.5f, 0}, {0, 70}, {420, 96}, [self] {
+    if (self) self->QuitGame();
+  });
 }
 
 // The avatar of each result row follows the seat the table put there.
@@ -358,11 +363,12 @@ GameSceneUIController* BuildTableHud(GameObject& hud, GameScene& table) {
   BuildPauseScreen(*pause, *controller);
   auto* result = Screen(*safe, "GameOverScreen", UIScreens::GameOverScreen, true);
   if (auto* panel = table.mGameOverPanel.Get()) {
-    DressResultPanel(*result, *panel);
+    DressResultPanel(*result, *panel, *controller);
     panel->GetGameObject().AddComponent<ResultAvatars>();
   }
   auto* rules = Window(*safe, "GameRulesWindow", UIWindows::GameRulesWindow, LKeys::GAMERULES, {1300, 860});
-  BuildTextWindow(*rules, *controller, UIWindows::GameRulesWindow, {LKeys::TABLERULES});
+  BuildTextWindow(*rules, *controller, UIWindows::GameRulesWindow,
+                  {LKeys::TABLERULES, LKeys::TABLERULESCARDS, LKeys::TABLERULESEND});
   auto* howTo = Window(*safe, "HowToPlayWindow", UIWindows::HowToPlayWindow, LKeys::HOWTOPLAY, {1300, 860});
   BuildTextWindow(*howTo, *controller, UIWindows::HowToPlayWindow,
                   {LKeys::HOWTOPLAYTEXT, LKeys::KEYBOARDHELP});

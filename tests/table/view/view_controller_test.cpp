@@ -1,6 +1,7 @@
 // The table's screen controller: back and pause, the stake count-up, the switches and leaving for the
 // title scene of the skin.
 #include "backend/player_preference.h"
+#include "table/ui_game_over_panel.h"
 #include "tests/table/view/view_fixture.h"
 #include "ui/ui_hooks.h"
 
@@ -73,6 +74,23 @@ TEST_F(ViewController, ThePauseScreenHoldsTheComputerSeatsOffline) {
   Back();
   EXPECT_FALSE(hud->gamePaused);
   EXPECT_TRUE(harness.RunUntil([&] { return MyMove(); }, 30)) << "the computer seats play on";
+}
+
+// The result screen has a way off the table for the mouse alone: its Quit asks as Esc does.
+TEST_F(ViewController, TheResultScreensQuitButtonAsksToLeave) {
+  Open(2);
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  table->showResultScreen();
+  harness.Advance(2.0);
+  ASSERT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+  auto* quit = table->mGameOverPanel->GetGameObject().FindChild("QuitButton");
+  ASSERT_NE(quit, nullptr);
+  Tap(*quit);
+  harness.Advance(0.8);
+  ASSERT_TRUE(DialogBox::showingDialog());
+  EXPECT_EQ(DialogBox::mInst->mBox->body->GetText(),
+            Game::GetLocTxt(ZelkUiFramework::LKeys::QUITCONFIRMATION));
+  EXPECT_TRUE(DialogBox::mInst->mBox->yesDestructive()) << "quitting is drawn as a warning";
 }
 
 TEST_F(ViewController, ResultRequestedDuringAPauseTransitionStillArrives) {
