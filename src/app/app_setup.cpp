@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/gallery.h"
+#include "app/layout_trace.h"
 #include "app/sound_device.h"
 #include "backend/player_preference.h"
 #include "cards/game.h"
@@ -108,6 +109,7 @@ void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscript
     std::printf("screen %s\n", name.c_str());
     std::fflush(stdout);
   }));
+  engine.Scenes().PersistentScene().CreateObject("LayoutTrace")->AddComponent<LayoutTrace>();
 }
 
 }  // namespace ruvo::app

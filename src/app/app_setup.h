@@ -29,7 +29,8 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
 void RegisterScenes(engine::Engine& engine);
 
 // Prints "scene NAME" for every scene load and "screen NAME" for every screen change on stdout, flushed,
-// for scripts that drive the window from outside (tools/play_check.sh).
+// and the places of the controls a click reaches (LayoutTrace), for scripts that drive the window from
+// outside (tools/play_check.sh).
 void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscription>& keep);
 
 inline constexpr const char* kGalleryScene = "Gallery";

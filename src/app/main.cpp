@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
   unsigned long long seed = 0;
   cli.add_option("--seed", seed, "Seed of the game's random streams (0: a new one every run)");
   cli.add_flag("--trace", trace,
-               "Print each scene load and screen change on stdout (scripted checks); with --online the "
-               "joins, the host role, deals, turns, rejoins, snapshots and computer-played seats");
+               "Print each scene load, screen change and the places of clickable controls on stdout "
+               "(scripted checks); with --online the joins, the host role, deals, turns, rejoins, "
+               "snapshots and computer-played seats");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
   std::string onlineMode, joinCode, server, prefsFile;
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   cli.add_option("--join", joinCode, "With --online private: join the room of this four-digit code");
   cli.add_option("--games", games, "With --online: games to play before leaving")
       ->check(CLI::Range(1, 100000));
-  cli.add_option("--time-scale", timeScale, "With --online: run the client's own clock this much faster")
+  cli.add_option("--time-scale", timeScale,
+                 "Run the client's own clock this much faster (scripted checks; with --online too)")
       ->check(CLI::Range(0.1, 1000.0));
   cli.add_option("--prefs", prefsFile,
                  "With --online: keep the preferences (the guest identity) in this file");
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
   engineOptions.gameSeed = seed ? seed : (uint64_t(entropy()) << 32 | entropy());
   engineOptions.looksSeed = seed ? seed + 1 : (uint64_t(entropy()) << 32 | entropy());
   ruvo::engine::Engine engine(engineOptions);
+  engine.SetTimeScale(float(timeScale));
   ruvo::sdl::WindowOptions windowOptions;
   windowOptions.width = width;
   windowOptions.height = height;

@@ -119,8 +119,8 @@ TEST_F(ViewPlay, WindowsAndDialogsBlockTheTableBeneath) {
     harness.Advance(1.0);
     const int held = table->seat(0)->cardCount();
     for (auto& card : table->seat(0)->mCards) {
-      Tap(*card->GetGameObject().FindChild("card_front"), 0.15f, 0.95f);  // the lowest edge
-      Tap(*card->GetGameObject().FindChild("card_front"), 0.15f, 0.05f);
+      Tap(*card->GetGameObject().FindChild("card_front"), 0.15f, 0.95f);  // the top edge
+      Tap(*card->GetGameObject().FindChild("card_front"), 0.15f, 0.05f);  // the bottom edge
     }
     Tap(*In("Deck/DeckStack/back0"));
     harness.Advance(1.0);
