@@ -27,7 +27,8 @@ std::unique_ptr<GameSkins>& CurrentSet() {
 
 #define RUVO_GAMEDATA_FIELDS(X)                                                                              \
   X(skinIndex)                                                                                               \
-  X(gameVersion) X(localNotificationReward) X(gameMode) X(useLogs) X(useGameSkinCleaner) X(backendTitleID)   \
+  X(gameVersion)                                                                                             \
+  X(localNotificationReward) X(gameMode) X(useLogs) X(useGameSkinCleaner) X(backendTitleID)                  \
       X(roomServiceAppID) X(chatServiceAppID) X(voiceServer) X(voiceDomain) X(voiceTokenIssuer)              \
           X(voiceTokenKey) X(androidPrimaryAdAppID) X(androidBannerID) X(androidInterstitialID) X(           \
               androidExitInterstitialID) X(androidRewardID) X(androidNativeAdID) X(iosPrimaryAdAppID)        \
@@ -130,7 +131,11 @@ GameSkins& GameSkinData::Install(const std::filesystem::path& dir, int skinOverr
   auto set = std::make_unique<GameSkins>(GameSkins::Load(dir, &problems));
   for (const auto& p : problems)
     ruvo::engine::log::Warn("Skins: {}", p);
-  if (skinOverride >= 0) set->_skinIndex = skinOverride;
+  if (skinOverride >= 0 && size_t(skinOverride) >= set->skins.size())
+    ruvo::engine::log::Warn("Skins: there is no skin {} (the skins are 0 to {}); using skin {}", skinOverride,
+                            int(set->skins.size()) - 1, set->_skinIndex);
+  else if (skinOverride >= 0)
+    set->_skinIndex = skinOverride;
   CurrentSet() = std::move(set);
   GameSkins& s = *CurrentSet();
   ruvo::Game::skinIndex = s._skinIndex;

@@ -1,5 +1,8 @@
 // Per-skin style lookup (and the skin cleaner), the style file, stored layouts and their vector texts,
 // the root scaler's aspect table, the safe area, and the skin set.
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <filesystem>
 
 #include "platform/canvas/screen.h"
@@ -252,6 +255,15 @@ TEST(GameSkins, TheShippedSetHasSkinsZeroTwoAndTen) {
   GameSkinData::Install(dir, 10);
   EXPECT_EQ(Game::skinIndex, 10);
   EXPECT_EQ(GameSkinData::gameSkin().currentGameData().gameTitle, "Ruvo Desktop");
+
+  // A skin the set lacks is said and not taken: the set's own skin stays.
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+  spdlog::default_logger()->sinks().push_back(sink);
+  GameSkinData::Install(dir, 30);
+  spdlog::default_logger()->sinks().pop_back();
+  EXPECT_EQ(Game::skinIndex, set.currentSkinIndex());
+  ASSERT_EQ(sink->last_formatted().size(), 1u);
+  EXPECT_NE(sink->last_formatted().front().find("no skin 30"), std::string::npos);
   GameSkinData::Install(dir, 0);
 }
 
