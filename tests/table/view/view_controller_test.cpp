@@ -157,6 +157,25 @@ TEST_P(LeaveTable, QuitFromThePauseScreenLandsOnTheSkinsTitle) {
   EXPECT_EQ(findGameScene(harness.GetEngine().Scenes()), nullptr);
 }
 
+// The next game may be dealt while the quit dialog waits for an answer: the answer still leaves.
+TEST_F(ViewController, QuitConfirmedAfterTheCountdownDealtTheNextGameStillLeaves) {
+  Open(2, 10);
+  RegisterTitles();
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  table->showResultScreen();
+  harness.Advance(2.0);
+  ASSERT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+  Back();
+  harness.Advance(0.8);
+  ASSERT_TRUE(DialogBox::showingDialog());
+  ASSERT_TRUE(harness.RunUntil([] { return Game::uiScreen == int(UIScreens::GameplayScreen); }, 15))
+      << "the countdown ended and dealt again";
+  ASSERT_TRUE(DialogBox::showingDialog());
+  Key(engine::kKeyRight);  // to Quit
+  Key(engine::kKeyEnter);
+  EXPECT_TRUE(harness.RunUntil([&] { return TitleLoaded(Game::MACTITLESCENE); }, 5));
+}
+
 INSTANTIATE_TEST_SUITE_P(Skins, LeaveTable,
                          ::testing::Values(LeaveCase{0, Game::INTROSCENENAME},
                                            LeaveCase{10, Game::MACTITLESCENE}));
