@@ -330,9 +330,11 @@ int main(int argc, char** argv) {
   }
   const double clientCpuPerGame = clientCpu / double(clients.size()) / games;
   std::printf("server: cpu %.3f s, %.4f s per game\n", serverCpu, serverCpu / games);
-  std::printf("table: %d games in %.2f s wall (%.1f s per game after the first, start-up %.2f s)\n", games,
-              wall, steady > 0 ? 1.0 / steady : 0.0,
-              std::chrono::duration<double>(gameEnded[1] - started).count());
+  std::printf(
+      "table: %d games in %.2f s wall (%.1f s per game after the first; the first result came %.2f s after "
+      "the start)\n",
+      games, wall, steady > 0 ? 1.0 / steady : 0.0,
+      std::chrono::duration<double>(gameEnded[1] - started).count());
   std::printf(
       "players=%d games=%d cpus=%d wall_s=%.2f games_per_s=%.4f steady_games_per_s=%.4f "
       "client_cpu_s_per_game=%.3f client_core_share=%.3f server_cpu_s_per_game=%.4f desyncs=%d "
