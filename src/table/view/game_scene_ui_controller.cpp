@@ -165,6 +165,17 @@ void GameSceneUIController::QuitGame() {
 
 void GameSceneUIController::DoQuit() {
   auto self = HandleAs<GameSceneUIController>();
+  // A screen transition running now (the result's countdown going back to the table) would drop the
+  // hiding below together with the step that leaves: the player would stay on the table behind the
+  // loading screen. Wait for it.
+  if (Game::tweeningUI) {
+    InvokeDelayed(
+        [self] {
+          if (self) self->DoQuit();
+        },
+        0.05);
+    return;
+  }
   const auto loading = [] { DialogBox::ShowLoadingScreen(Game::GetLocTxt(LKeys::PLEASEWAIT)); };
   if (Game::uiScreen == int(UIScreens::PauseScreen)) {
     HideScreen(UIScreens::PauseScreen, false, nullptr, [self, loading] {
@@ -178,9 +189,12 @@ void GameSceneUIController::DoQuit() {
     });
   } else if (Game::uiScreen == int(UIScreens::GameOverScreen)) {
     loading();
-    HideScreen(UIScreens::GameOverScreen, false, [self] {
+    // On as the hiding begins; a result screen already closed (its countdown is taking the player back
+    // to the table) has no beginning, only the end.
+    const auto leave = [self] {
       if (self) self->ContinueToMainMenu();
-    });
+    };
+    HideScreen(UIScreens::GameOverScreen, false, leave, leave);
   } else {
     loading();
     ContinueToMainMenu();

@@ -176,6 +176,21 @@ TEST_F(ViewController, QuitConfirmedAfterTheCountdownDealtTheNextGameStillLeaves
   EXPECT_TRUE(harness.RunUntil([&] { return TitleLoaded(Game::MACTITLESCENE); }, 5));
 }
 
+// A quit that lands while a screen transition runs (here the countdown's way back to the table) would
+// have its hiding step dropped with the step that leaves: it waits for the transition instead.
+TEST_F(ViewController, QuitDuringAScreenTransitionStillLeaves) {
+  Open(2, 10);
+  RegisterTitles();
+  ASSERT_TRUE(harness.RunUntil([&] { return MyMove(); }, 20));
+  table->showResultScreen();
+  harness.Advance(2.0);
+  ASSERT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+  ASSERT_TRUE(harness.RunUntil([] { return Game::tweeningUI; }, 15)) << "the countdown leaves the result";
+  ASSERT_EQ(Game::uiScreen, int(UIScreens::GameOverScreen));
+  hud->DoQuit();
+  EXPECT_TRUE(harness.RunUntil([&] { return TitleLoaded(Game::MACTITLESCENE); }, 5));
+}
+
 INSTANTIATE_TEST_SUITE_P(Skins, LeaveTable,
                          ::testing::Values(LeaveCase{0, Game::INTROSCENENAME},
                                            LeaveCase{10, Game::MACTITLESCENE}));
