@@ -563,9 +563,13 @@ void RoomNetworkManager::onDisconnected(const std::string& why) {
     }
   }
   if (!isConnectedAndReady() && Game::isOnlineGame()) {
-    onConnectionLostEvent.Raise(Game::GetLocTxt(LKeys::CHECKCONNECTION));
-    DialogBox::Show(Game::GetLocTxt(LKeys::ALERT), Game::GetLocTxt(LKeys::CHECKCONNECTION),
-                    Game::GetLocTxt(LKeys::OK), [this](bool, bool) { ContinueToMainMenu(); });
+    // "Offline" here means the services stopped answering their health check. Away from a table that
+    // is best told as no connection; at a table the player lost the game server (stopped, restarting or
+    // unreachable), which "no Internet connection" would misstate when only the server went away.
+    const LKeys text = atTable ? LKeys::ROOMSERVICEDISCONNECTED : LKeys::CHECKCONNECTION;
+    onConnectionLostEvent.Raise(Game::GetLocTxt(text));
+    DialogBox::Show(Game::GetLocTxt(LKeys::ALERT), Game::GetLocTxt(text), Game::GetLocTxt(LKeys::OK),
+                    [this](bool, bool) { ContinueToMainMenu(); });
   }
 }
 

@@ -180,9 +180,13 @@ void RoomNetworkManager::SendMessageToRoomChat(const std::string& message) {
 void RoomNetworkManager::onTableMismatch(const std::string& why) {
   ++consistency_.desyncs;
   ++consistency_.totalDesyncs;
-  engine::log::Warn("table: {}; asking the host for the running table", why);
-  std::fprintf(stderr, "ruvo: table differs from the host's (%s); asking for the running table\n",
-               why.c_str());
+  // One line per mismatch: the engine's log when it is on, else stderr (the windowed game turns the
+  // engine's log off).
+  if (engine::log::Enabled())
+    engine::log::Warn("table differs from the host's ({}); asking for the running table", why);
+  else
+    std::fprintf(stderr, "ruvo: table differs from the host's (%s); asking for the running table\n",
+                 why.c_str());
   GameScene* gameScene = table();
   if (!gameScene || amIMaster()) return;
   gameScene->mIsGameDataRequested = false;  // a fresh request, even if an older one is still open
