@@ -116,7 +116,17 @@ void RoomNetworkManager::onStateRequested(int fromId) {
   GameScene* gameScene = table();
   if (!gameScene) return;
   const int humans = static_cast<int>(gameScene->mPlayers.size()) - getTrueAIsCount();
-  if (static_cast<int>(mGameDataRequests.size()) != humans) return;
+  if (static_cast<int>(mGameDataRequests.size()) != humans) {
+    // Otherwise the host answers at its next turn change; but when the running turn is the asker's own,
+    // that change waits for the asker, who waits for the answer. So a request still open a few seconds
+    // later is answered then.
+    CancelInvoke("answerStateRequestsLate");
+    Invoke("answerStateRequestsLate", kLateAnswerSeconds, [this] {
+      updateMasterClient();
+      if (isMasterClient && hasGameRequests()) processGameDataRequests();
+    });
+    return;
+  }
   // Everyone asked (all came back from the background): the host answers once the last request is in.
   Invoke("answerAllStateRequests", 2.0, [this] {
     updateMasterClient();

@@ -221,6 +221,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
     double deadline = 0;  // engine time
   };
   static constexpr double kTurnWaitSeconds = 3.0;
+  static constexpr double kLateAnswerSeconds = 3.0;
   void onRpc(int32_t sender, const std::string& method, const wire::Values& args);
   void handleRpc(int32_t sender, const std::string& method, const wire::Values& args);
   bool tableReadyForTurn() const;

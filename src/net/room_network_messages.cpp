@@ -28,12 +28,6 @@ bool Arg(const wire::Values& args, size_t index, T* out) {
   return true;
 }
 
-// Moves a seat's own client sends: the sender must be the seat's member.
-bool IsSeatMove(const std::string& method) {
-  return method == "deckTapByPlayer" || method == "discardSlotTap" || method == "passByPlayer" ||
-         method == "endTurnTap" || method == "playerShoutsRuvo";
-}
-
 }  // namespace
 
 // ---- properties ----
@@ -240,12 +234,10 @@ void RoomNetworkManager::handleRpc(int32_t sender, const std::string& method, co
   };
   int a = 0, b = 0;
   std::string s1, s2;
-  if (IsSeatMove(method)) {
-    if (!Arg(args, 0, &a)) return refuse("malformed");
-    // Only a seat's own member moves for it; computer seats are played by every client itself.
-    if (a != sender) return refuse("sent for another seat");
-  }
-
+  // Moves name their seat first; the table checks the seat, the turn and the card before applying one.
+  const bool seatMove = method == "deckTapByPlayer" || method == "discardSlotTap" ||
+                        method == "passByPlayer" || method == "endTurnTap" || method == "playerShoutsRuvo";
+  if (seatMove && !Arg(args, 0, &a)) return refuse("malformed");
   if (method == "initPlayerList") {
     std::vector<int32_t> ids, profiles, bets;
     std::vector<std::string> names;
