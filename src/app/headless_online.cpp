@@ -122,10 +122,11 @@ class Tracer {
     }
     for (const auto& seat : table->mPlayers) {
       if (!seat || seat->mSeatID == 0) continue;
-      const bool computer = seat->mIsAI && seat->mID < RoomNetworkManager::kAiIdOffset;
-      bool& was = computerSeats_[seat->mID];
-      if (computer && !was) Say("seat " + std::to_string(seat->mID) + " computer-played");
-      was = computer;
+      // A human's seat that the computer takes over once the table plays (not the seating's own flags).
+      if (seat->mID >= RoomNetworkManager::kAiIdOffset || !table->mIsDeckRecvd) continue;
+      auto [it, first] = computerSeats_.try_emplace(seat->mID, seat->mIsAI);
+      if (!first && seat->mIsAI && !it->second) Say("seat " + std::to_string(seat->mID) + " computer-played");
+      it->second = seat->mIsAI;
     }
   }
 
@@ -224,6 +225,7 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
 
   int completed = 0, refusedAtStart = 0;
   bool forged = !online.forgeMove;
+  int localTurns = 0;
   keep.push_back(GameScene::onGameOver.Subscribe([&](int) {
     GameScene* t = findGameScene(engine.Scenes());
     auto* manager = RoomNetworkManager::instance();
@@ -243,6 +245,8 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
   keep.push_back(GameScene::onTurnStarted.Subscribe([&](int seat) {
     if (online.trace && seat == GameScene::YOU) Say("my turn");
     if (forged || seat != GameScene::YOU) return;
+    // Not the first turn: every client has been playing for a while, so the forged moves meet open gates.
+    if (++localTurns < 2) return;
     GameScene* t = findGameScene(engine.Scenes());
     auto* manager = RoomNetworkManager::instance();
     if (!t || !manager || !t->seat(0)) return;
