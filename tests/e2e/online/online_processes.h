@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +76,7 @@ class Child {
     const auto end = Clock::now() + timeout;
     while (pid_ > 0 && Clock::now() < end) {
       int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (::wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
         pid_ = -1;
         if (reader_.joinable()) reader_.join();
         exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -102,6 +103,11 @@ class Child {
       if (closed_ || Clock::now() >= end) return std::nullopt;
       cv_.wait_until(lock, end);
     }
+  }
+  // CPU seconds (user + system) the process spent, once it ended.
+  double CpuSeconds() const {
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
   }
   std::vector<std::string> Lines() const {
     std::lock_guard lock(mutex_);
@@ -150,6 +156,7 @@ class Child {
 
   pid_t pid_ = -1;
   int exit_ = -1;
+  rusage usage_{};
   std::thread reader_;
   mutable std::mutex mutex_;
   std::condition_variable cv_;

@@ -62,9 +62,11 @@ class OnlinePlayTest : public ::testing::Test {
   }
 
   // Starts a client; its index in clients_ is returned.
-  size_t AddClient(std::vector<std::string> args, int seed) {
-    std::vector<std::string> all = {"--server", server_->Address(),  "--time-scale", std::to_string(kScale),
-                                    "--seed",   std::to_string(seed)};
+  size_t AddClient(std::vector<std::string> args, int seed, double scale = kScale) {
+    // Traced, so a failure's transcript shows where the table stood.
+    std::vector<std::string> all = {
+        "--trace", "--server",          server_->Address(), "--time-scale", std::to_string(scale),
+        "--seed",  std::to_string(seed)};
     all.insert(all.end(), args.begin(), args.end());
     clients_.push_back(StartClient(dir_, "client" + std::to_string(clients_.size()), all));
     EXPECT_NE(clients_.back(), nullptr);
