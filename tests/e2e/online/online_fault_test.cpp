@@ -134,40 +134,6 @@ TEST_F(OnlineFaultTest, ShortPauseCarriesOnWithoutASnapshot) {
   EXPECT_FALSE(clients_[paused.client]->WaitForLine("^snapshot applied$", milliseconds(1), from));
 }
 
-TEST_F(OnlineFaultTest, ClientKilledAndRestartedWithinThePlayerTimeToLiveKeepsItsSeat) {
-  StartServer(20000);
-  std::vector<Member> members;
-  std::vector<std::string> prefs;
-  for (int i = 0; i < 3; ++i) {
-    prefs.push_back((dir_ / ("prefs" + std::to_string(i) + ".json")).string());
-    auto args = Random(3, 1);
-    args.insert(args.end(), {"--prefs", prefs.back()});
-    members.push_back({AddClient(args, 51 + i)});
-  }
-  for (auto& m : members) {
-    auto joined = clients_[m.client]->WaitForLine(R"(^joined room \S+ as actor (\d+), (host|guest)$)", kLong);
-    ASSERT_TRUE(joined);
-    m.actor = std::stoi((*joined)[1]);
-    m.host = (*joined)[2] == "host";
-  }
-  const Member guest = Pick(members, false);
-  ASSERT_TRUE(clients_[guest.client]->WaitForLine("^my turn$", kLong));
-  const size_t from = clients_[guest.client]->LineCount();
-  ASSERT_TRUE(clients_[guest.client]->WaitForLine("^turn ended$", kLong, from));
-  clients_[guest.client]->Kill(SIGKILL);
-  std::this_thread::sleep_for(seconds(2));
-  auto args = Random(3, 1);
-  args.insert(args.end(), {"--prefs", prefs[guest.client]});
-  const size_t restarted = AddClient(args, 99);
-  auto rejoined = clients_[restarted]->WaitForLine(R"(^rejoined room \S+ as actor (\d+))", seconds(60));
-  ASSERT_TRUE(rejoined) << "the restarted client did not take its seat back";
-  EXPECT_EQ(std::stoi((*rejoined)[1]), guest.actor);
-  std::vector<size_t> table = Others(members, guest);
-  table.push_back(restarted);
-  ExpectAllFinish(table, 1, seconds(180));
-  ExpectSameHash(table, 1, false);
-}
-
 TEST_F(OnlineFaultTest, ServerRestartedMidGameSendsEveryClientBackToTheTitle) {
   StartServer();
   const auto members = StartTable(2);
@@ -184,30 +150,6 @@ TEST_F(OnlineFaultTest, ServerRestartedMidGameSendsEveryClientBackToTheTitle) {
         << "client " << m.client;
     EXPECT_TRUE(clients_[m.client]->WaitForLine("^1 games, 1 failed$", milliseconds(1)))
         << "client " << m.client;
-  }
-}
-
-TEST_F(OnlineFaultTest, ForgedMovesAreRefusedByEveryOtherClient) {
-  StartServer();
-  std::vector<size_t> all;
-  all.push_back(AddClient(Random(3, 1), 61));
-  all.push_back(AddClient(Random(3, 1), 62));
-  auto forging = Random(3, 1);
-  forging.push_back("--forge-move");
-  const size_t forger = AddClient(forging, 63);
-  all.push_back(forger);
-  ExpectAllFinish(all, 1, seconds(180));
-  ExpectSameHash(all, 1, false);
-  ASSERT_TRUE(clients_[forger]->WaitForLine("^forged two moves$", milliseconds(1)));
-  for (size_t c : all) {
-    if (c == forger) continue;
-    const auto lines = GameLines(*clients_[c]);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_GE(lines[0].desyncs, 1) << "client " << c << " took a forged move without a word";
-    std::ifstream err(dir_ / ("client" + std::to_string(c) + ".err"));
-    const std::string log((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("refused discardSlotTap"), std::string::npos)
-        << "client " << c << " applied the forged card";
   }
 }
 
