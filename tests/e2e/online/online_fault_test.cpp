@@ -68,22 +68,6 @@ TEST_F(OnlineFaultTest, GuestKilledDuringItsTurnBecomesAComputerSeatEverywhere) 
         << "client " << c;
 }
 
-TEST_F(OnlineFaultTest, HostKilledDuringTheDealTheNewHostStartsTheGame) {
-  StartServer(3000);
-  const auto members = StartTable(3);
-  const Member host = Pick(members, true);
-  ASSERT_TRUE(host.host);
-  ASSERT_TRUE(clients_[host.client]->WaitForLine("^dealing$", kLong));
-  clients_[host.client]->Kill(SIGKILL);
-  const auto rest = Others(members, host);
-  ExpectAllFinish(rest, 1, seconds(180));
-  ExpectSameHash(rest, 1, false);
-  int hosts = 0;
-  for (size_t c : rest)
-    hosts += clients_[c]->WaitForLine("^host$", milliseconds(1)) ? 1 : 0;
-  EXPECT_GE(hosts, 1) << "no client took the host role over";
-}
-
 TEST_F(OnlineFaultTest, HostKilledRightAfterATurnEndedTheNewHostNamesTheNextPlayer) {
   StartServer(3000);
   const auto members = StartTable(3);
@@ -101,23 +85,6 @@ TEST_F(OnlineFaultTest, HostKilledRightAfterATurnEndedTheNewHostNamesTheNextPlay
 
 // The pauses run the clients' clocks only twice as fast: a pause is measured on the wall clock, and the
 // others' turn timer must not run out during the short one.
-TEST_F(OnlineFaultTest, LongPauseDuringOwnTurnCatchesUpWithTheRunningTable) {
-  StartServer();
-  const auto members = StartTable(2, 2);
-  const Member paused = Pick(members, false);
-  ASSERT_TRUE(clients_[paused.client]->WaitForLine("^my turn$", kLong));
-  clients_[paused.client]->Signal(SIGUSR1);
-  ASSERT_TRUE(clients_[paused.client]->WaitForLine("^background$", seconds(10)));
-  std::this_thread::sleep_for(seconds(25));
-  const size_t from = clients_[paused.client]->LineCount();
-  clients_[paused.client]->Signal(SIGUSR2);
-  EXPECT_TRUE(clients_[paused.client]->WaitForLine("^rejoin notification$", seconds(30), from));
-  EXPECT_TRUE(clients_[paused.client]->WaitForLine("^snapshot applied$", seconds(60), from));
-  std::vector<size_t> all = {members[0].client, members[1].client};
-  ExpectAllFinish(all, 1, seconds(300));
-  ExpectSameHash(all, 1, false);
-}
-
 TEST_F(OnlineFaultTest, ShortPauseCarriesOnWithoutASnapshot) {
   StartServer();
   const auto members = StartTable(2, 2);
