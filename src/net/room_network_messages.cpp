@@ -93,9 +93,9 @@ bool RoomNetworkManager::amIMaster() const {
   return client_ && client_->IsMaster();
 }
 
-void RoomNetworkManager::resetForNewRound() {
-  consistency_.desyncs = 0;
-}
+// The game's mismatch count is read when the game's result is reported, after this runs, and cleared by
+// the reader (clearGameDesyncs); clearing it here lost every mismatch of the game just ended.
+void RoomNetworkManager::resetForNewRound() {}
 
 void RoomNetworkManager::resetForNewTurn() {
   if (GameScene* gameScene = table()) gameScene->hideProgressNotification();

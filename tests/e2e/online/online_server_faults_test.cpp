@@ -94,9 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Stops, ServerRestartTest, ::testing::Values(SIGKILL, SI
   return std::string(info.param == SIGKILL ? "Killed" : "Stopped");
 });
 
-// One client of three announces, on its first turn, a card its seat does not hold and a draw in another
-// seat's name. Each other client refuses both with a line of its own, changes nothing, and a guest asks
-// the host for the running table; the game goes on and every client ends it on the same table.
+// One client of three announces, on its second turn, a card its seat does not hold and a draw in another
+// seat's name. No other client applies either: the host refuses both with a line each; a guest refuses the
+// card, asks the host for the running table and sets the draw aside while it waits. The game goes on and
+// every client ends it on the same table.
 TEST_F(ServerFaultTest, ForgedMovesAreRefusedByEveryOtherClient) {
   StartServer();
   std::vector<size_t> table;
@@ -123,15 +124,22 @@ TEST_F(ServerFaultTest, ForgedMovesAreRefusedByEveryOtherClient) {
     ASSERT_EQ(card.size(), 1u) << "client " << c << ":\n" << log;
     EXPECT_NE(card[0].find("of player " + forgerId + ", a card the seat does not hold"), std::string::npos)
         << card[0];
-    // The draw names another seat than its sender's: the room layer refuses it before the table sees it.
-    const auto draw = LinesWith(log, "refused \"deckTapByPlayer\" from actor " + forgerId);
-    ASSERT_EQ(draw.size(), 1u) << "client " << c << ":\n" << log;
-    EXPECT_NE(draw[0].find("sent for another seat"), std::string::npos) << draw[0];
-    EXPECT_EQ(LinesWith(log, "refused").size(), 2u) << "client " << c << " refused a fair move:\n" << log;
-    EXPECT_GE(GameLines(*clients_[c])[0].desyncs, 1) << "client " << c << ": the game line counts no refusal";
-    if (!seats[c].host)
+    // The draw names a seat whose turn it is not. The host refuses it; a guest has refused the card just
+    // before and waits for the host's running table, so it sets the draw aside unapplied.
+    const auto draw = LinesWith(log, "refused deckTapByPlayer of player ");
+    ASSERT_EQ(draw.size(), seats[c].host ? 1u : 0u) << "client " << c << ":\n" << log;
+    if (seats[c].host) {
+      EXPECT_NE(draw[0].find("out of its turn"), std::string::npos) << draw[0];
+    }
+    EXPECT_EQ(LinesWith(log, "refused").size(), seats[c].host ? 2u : 1u)
+        << "client " << c << " refused a fair move:\n"
+        << log;
+    EXPECT_EQ(GameLines(*clients_[c])[0].desyncs, seats[c].host ? 2 : 1)
+        << "client " << c << ": the game line counts each refusal";
+    if (!seats[c].host) {
       EXPECT_TRUE(clients_[c]->WaitForLine("^snapshot applied$", kNow))
           << "guest " << c << " did not take the host's running table";
+    }
   }
   // The forger's own table never took its forged moves, and nobody refused any of its fair ones.
   EXPECT_TRUE(LinesWith(StderrOf(forger), "refused").empty()) << StderrOf(forger);
