@@ -1,10 +1,13 @@
 // Guest logins against the game backend over loopback HTTP, each answered with the full login payload.
 //   ruvo-backend-bench [--server HOST:PORT] [--connections N] [--seconds S] [--rate R]
 // Without --server it starts the services in-process on 127.0.0.1 with a fresh data directory.
-// Three runs: new guests as fast as they go; returning players with their records (achievements, XP,
-// counters, daily reward) as fast as they go; returning players paced at R logins/s, with latency
-// measured from each login's intended send time (so a stalled server cannot hide its queue).
-// Last line: "new_logins_per_s=A returning_logins_per_s=B rate=R p50_ms=X p99_ms=Y errors=E".
+// Four runs: new guests as fast as they go; returning players with their records (achievements, XP,
+// counters, daily reward) as fast as they go; returning players, then new guests, paced at R logins/s,
+// with latency measured from each login's intended send time (so a stalled server cannot hide its queue).
+// Beside every run a probe asks GET /healthz every 10 ms (latency from its intended time too), and once
+// more with the server otherwise idle, to show whether logins stall the server's other work.
+// Last line: "new_logins_per_s=A returning_logins_per_s=B rate=R p50_ms=X p99_ms=Y new_paced_p99_ms=Z
+// healthz_idle_p99_ms=H0 healthz_busy_p99_ms=H1 errors=E" (H1: during the new guests' run).
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
@@ -34,6 +37,13 @@ class Session {
   Session(std::string host, uint16_t port) : host_(std::move(host)), port_(port), stream_(io_) {}
   // The response body, or empty on any failure.
   std::string Post(const std::string& path, const std::string& body, const std::string& ticket = "") {
+    return Send(http::verb::post, path, body, ticket);
+  }
+  std::string Get(const std::string& path) { return Send(http::verb::get, path, "", ""); }
+
+ private:
+  std::string Send(http::verb verb, const std::string& path, const std::string& body,
+                   const std::string& ticket) {
     beast::error_code ec;
     if (!connected_) {
       boost::asio::ip::tcp::resolver resolver(io_);
@@ -43,7 +53,7 @@ class Session {
       stream_.socket().set_option(boost::asio::ip::tcp::no_delay(true));
       connected_ = true;
     }
-    http::request<http::string_body> request(http::verb::post, path, 11);
+    http::request<http::string_body> request(verb, path, 11);
     request.set(http::field::host, host_);
     if (!ticket.empty()) request.set(http::field::authorization, "Bearer " + ticket);
     request.body() = body;
@@ -60,7 +70,6 @@ class Session {
     return std::move(response.body());
   }
 
- private:
   std::string host_;
   uint16_t port_;
   boost::asio::io_context io_;
@@ -76,7 +85,29 @@ struct RunResult {
   double perSecond = 0;
   std::vector<double> latenciesMs;
   int errors = 0;
+  std::vector<double> healthzMs;  // the probe's, during the run
 };
+
+double Percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()))];
+}
+
+// GET /healthz every 10 ms on one connection until `stop`; latencies from each probe's intended time.
+std::vector<double> ProbeHealth(const std::string& host, uint16_t port, const std::atomic<bool>& stop) {
+  Session session(host, port);
+  std::vector<double> out;
+  auto due = Clock::now();
+  while (!stop) {
+    std::this_thread::sleep_until(due);
+    if (!session.Get("/healthz").empty())
+      out.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+    due += std::chrono::milliseconds(10);
+    if (Clock::now() > due + std::chrono::seconds(1)) due = Clock::now();  // a lost second is one sample
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // `connections` threads take login numbers from a shared counter until `seconds` pass. With a rate, login
 // i is due at start + i/rate and its latency counts from then.
@@ -86,6 +117,8 @@ RunResult Run(const std::string& host, uint16_t port, int connections, double se
   std::atomic<int> errors{0};
   std::mutex mutex;
   RunResult result;
+  std::atomic<bool> runEnded{false};
+  std::thread probe([&] { result.healthzMs = ProbeHealth(host, port, runEnded); });
   const auto start = Clock::now();
   const auto end =
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -117,16 +150,13 @@ RunResult Run(const std::string& host, uint16_t port, int connections, double se
   }
   for (auto& t : threads)
     t.join();
+  runEnded = true;
+  probe.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   result.perSecond = result.latenciesMs.size() / elapsed;
   result.errors = errors;
   std::sort(result.latenciesMs.begin(), result.latenciesMs.end());
   return result;
-}
-
-double Percentile(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()))];
 }
 
 }  // namespace
@@ -184,6 +214,14 @@ int main(int argc, char** argv) {
       s.Post("/api/display-name/update", json{{"displayName", "Bench " + std::to_string(p)}}.dump(), ticket);
     }
   }
+  std::vector<double> idleHealth;
+  {
+    std::atomic<bool> stop{false};
+    std::thread probe([&] { idleHealth = ProbeHealth(host, port, stop); });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    stop = true;
+    probe.join();
+  }
   auto returning = [&](uint64_t i) {
     return "bench-returning-" + runTag + "-" + std::to_string(i % players);
   };
@@ -196,17 +234,30 @@ int main(int argc, char** argv) {
   std::cerr << "paced at " << rate << " logins/s...\n";
   // Enough connections that the pacing, not the pool, limits the run when the server keeps up.
   RunResult paced = Run(host, port, std::max(connections, 64), seconds, rate, returning);
+  std::cerr << "new guests paced at " << rate << " logins/s...\n";
+  RunResult pacedNew = Run(host, port, std::max(connections, 64), seconds, rate,
+                           [&](uint64_t i) { return "bench-paced-new-" + runTag + "-" + std::to_string(i); });
 
-  std::printf("new guests:        %.0f logins/s (p50 %.2f ms, p99 %.2f ms)\n", fresh.perSecond,
-              Percentile(fresh.latenciesMs, 0.5), Percentile(fresh.latenciesMs, 0.99));
-  std::printf("returning players: %.0f logins/s (p50 %.2f ms, p99 %.2f ms)\n", back.perSecond,
-              Percentile(back.latenciesMs, 0.5), Percentile(back.latenciesMs, 0.99));
-  std::printf("paced:             %.0f logins/s achieved of %.0f, p50 %.2f ms, p99 %.2f ms\n",
+  auto healthz = [](const std::vector<double>& ms) { return Percentile(ms, 0.99); };
+  std::printf("healthz alone:     p50 %.2f ms, p99 %.2f ms\n", Percentile(idleHealth, 0.5),
+              healthz(idleHealth));
+  std::printf("new guests:        %.0f logins/s (p50 %.2f ms, p99 %.2f ms), healthz p99 %.2f ms\n",
+              fresh.perSecond, Percentile(fresh.latenciesMs, 0.5), Percentile(fresh.latenciesMs, 0.99),
+              healthz(fresh.healthzMs));
+  std::printf("returning players: %.0f logins/s (p50 %.2f ms, p99 %.2f ms), healthz p99 %.2f ms\n",
+              back.perSecond, Percentile(back.latenciesMs, 0.5), Percentile(back.latenciesMs, 0.99),
+              healthz(back.healthzMs));
+  std::printf("paced returning:   %.0f logins/s achieved of %.0f, p50 %.2f ms, p99 %.2f ms\n",
               paced.perSecond, rate, Percentile(paced.latenciesMs, 0.5), Percentile(paced.latenciesMs, 0.99));
+  std::printf("paced new guests:  %.0f logins/s achieved of %.0f, p50 %.2f ms, p99 %.2f ms\n",
+              pacedNew.perSecond, rate, Percentile(pacedNew.latenciesMs, 0.5),
+              Percentile(pacedNew.latenciesMs, 0.99));
   std::printf(
-      "new_logins_per_s=%.0f returning_logins_per_s=%.0f rate=%.0f p50_ms=%.2f p99_ms=%.2f errors=%d\n",
+      "new_logins_per_s=%.0f returning_logins_per_s=%.0f rate=%.0f p50_ms=%.2f p99_ms=%.2f "
+      "new_paced_p99_ms=%.2f healthz_idle_p99_ms=%.2f healthz_busy_p99_ms=%.2f errors=%d\n",
       fresh.perSecond, back.perSecond, rate, Percentile(paced.latenciesMs, 0.5),
-      Percentile(paced.latenciesMs, 0.99), fresh.errors + back.errors + paced.errors);
+      Percentile(paced.latenciesMs, 0.99), Percentile(pacedNew.latenciesMs, 0.99), healthz(idleHealth),
+      healthz(fresh.healthzMs), fresh.errors + back.errors + paced.errors + pacedNew.errors);
   services.reset();
   std::error_code ec;
   std::filesystem::remove_all(dataDir, ec);

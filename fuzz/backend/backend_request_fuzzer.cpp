@@ -28,7 +28,11 @@ struct Harness {
   std::string ticket;
 
   Harness() {
-    auto store = std::make_shared<storage::SqliteStore>(storage::SqliteOptions{":memory:", 100, false});
+    storage::SqliteOptions storeOptions;
+    storeOptions.path = ":memory:";
+    storeOptions.busyTimeoutMs = 100;
+    storeOptions.fullSync = false;
+    auto store = std::make_shared<storage::SqliteStore>(storeOptions);
     backend::BackendOptions options;
     options.dataDir = "/nonexistent-ruvo-fuzz";  // no title files: empty title data
     options.rateLimit = {1e12, 1e12};

@@ -21,9 +21,15 @@ std::string OperationOf(const services::HttpRequest& request) {
   return std::string(path.substr(std::string_view(kApiPrefix).size()));
 }
 
+std::string HeaderOf(const services::HttpRequest& request, std::string_view name) {
+  auto it = request.find(services::BeastView(name));
+  return it == request.end() ? std::string() : std::string(services::StdView(it->value()));
+}
+
 services::HttpResponse ToHttp(const services::HttpRequest& request, BackendResponse reply) {
   auto response =
       services::MakeResponse(request, static_cast<http::status>(reply.status), std::move(reply.body));
+  if (reply.replayed) response.set(kReplayedHeader, "true");
   if (reply.retryAfterSeconds > 0)
     response.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
   response.set(http::field::cache_control, "no-store");
@@ -36,7 +42,8 @@ void MountBackend(services::HttpRouter& router, BackendService& service) {
   router.AddPrefix(
       http::verb::post, kApiPrefix,
       [&service](const services::HttpRequest& request, const services::HttpContext&) {
-        return ToHttp(request, service.Handle({OperationOf(request), request.body(), TicketOf(request)}));
+        return ToHttp(request, service.Handle({OperationOf(request), request.body(), TicketOf(request),
+                                               HeaderOf(request, kIdempotencyKeyHeader)}));
       },
       // The ticket and the size are checked on the head: a caller without a ticket cannot make the server
       // read, let alone hold, a body.
@@ -49,7 +56,9 @@ void MountBackend(services::HttpRouter& router, BackendService& service) {
           admission.maxBodyBytes = service.MaxBodyBytes(operation);
         }
         return admission;
-      });
+      },
+      // The store may wait (for its fsync, a lock, a disk): the I/O threads do not wait with it.
+      services::HandlerThread::kBlocking);
   // Other methods get the documented error body rather than the router's plain 405.
   for (http::verb method : {http::verb::get, http::verb::put, http::verb::delete_, http::verb::patch}) {
     router.AddPrefix(

@@ -8,6 +8,9 @@
 namespace ruvo::backend {
 
 inline constexpr const char* kApiPrefix = "/api/";
+// A write's idempotency key (docs/backend-api.md), and the header that marks the answer of a repeat.
+inline constexpr const char* kIdempotencyKeyHeader = "Idempotency-Key";
+inline constexpr const char* kReplayedHeader = "Idempotent-Replayed";
 
 // `service` must outlive the server's Stop().
 void MountBackend(services::HttpRouter& router, BackendService& service);

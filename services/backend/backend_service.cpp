@@ -1,13 +1,42 @@
 #include "services/backend/backend_service.h"
 
+#include <openssl/sha.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "services/backend/input_rules.h"
 #include "services/backend/request_fields.h"
 
 namespace ruvo::backend {
+
+namespace {
+
+bool IsIdempotencyKey(const std::string& key) {
+  if (key.empty() || key.size() > 64) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+// What a key was first used for: the operation and its arguments (the parsed body, whose keys print sorted,
+// so spacing and field order do not matter), as a SHA-256 in hex.
+std::string RequestDigest(const std::string& operation, const nlohmann::json& body) {
+  const std::string text =
+      operation + "\n" + body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : digest) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return hex;
+}
+
+}  // namespace
 
 BackendClock BackendClock::System() {
   using namespace std::chrono;
@@ -28,9 +57,9 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
   const size_t dataWrite = DataWriteBodyBytes(options_.limits.maxValueBytes);
   routes_ = {
       {"login", {&BackendService::Login, false, kSmallBodyBytes}},
-      {"display-name/update", {&BackendService::UpdateDisplayName, true, kSmallBodyBytes}},
-      {"avatar-url/update", {&BackendService::UpdateAvatarUrl, true, kSmallBodyBytes}},
-      {"player-data/update", {&BackendService::UpdatePlayerData, true, dataWrite}},
+      {"display-name/update", {&BackendService::UpdateDisplayName, true, kSmallBodyBytes, true}},
+      {"avatar-url/update", {&BackendService::UpdateAvatarUrl, true, kSmallBodyBytes, true}},
+      {"player-data/update", {&BackendService::UpdatePlayerData, true, dataWrite, true}},
       {"player-data/get", {&BackendService::GetPlayerData, true, kKeyListBodyBytes}},
       {"account-info/get", {&BackendService::GetAccountInfo, true, kSmallBodyBytes}},
       {"statistics/get", {&BackendService::GetStatistics, true, kSmallBodyBytes}},
@@ -38,9 +67,9 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
       {"news/get", {&BackendService::GetTitleNews, true, kSmallBodyBytes}},
       {"leaderboard/get", {&BackendService::GetLeaderboard, true, kSmallBodyBytes}},
       {"friends/get", {&BackendService::GetFriends, true, kSmallBodyBytes}},
-      {"friends/add", {&BackendService::AddFriend, true, kSmallBodyBytes}},
-      {"currency/add", {&BackendService::AddCurrency, true, kSmallBodyBytes}},
-      {"currency/subtract", {&BackendService::SubtractCurrency, true, kSmallBodyBytes}},
+      {"friends/add", {&BackendService::AddFriend, true, kSmallBodyBytes, true}},
+      {"currency/add", {&BackendService::AddCurrency, true, kSmallBodyBytes, true}},
+      {"currency/subtract", {&BackendService::SubtractCurrency, true, kSmallBodyBytes, true}},
   };
 }
 
@@ -101,11 +130,24 @@ BackendResponse BackendService::Handle(const BackendRequest& request) {
       request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
   if (!body.is_object()) return refuse({ErrorCode::kInvalidParams, "the request body must be a JSON object"});
 
+  storage::RequestKey key;
+  if (!request.idempotencyKey.empty() && route->second.keyed) {
+    if (!IsIdempotencyKey(request.idempotencyKey))
+      return refuse(
+          {ErrorCode::kInvalidParams, "Idempotency-Key must be 1 to 64 letters, digits, '-' or '_'"});
+    key = {request.idempotencyKey, RequestDigest(request.operation, body), clock_.unixMs()};
+    caller.key = &key;
+  }
+
   try {
     nlohmann::json result = (this->*route->second.run)(caller, body);
-    return {200, result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0};
+    return {200, result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0, key.replayed};
   } catch (const ApiFailure& failure) {
-    return refuse(failure.error);
+    BackendResponse refused = refuse(failure.error);
+    refused.replayed = key.replayed;
+    return refused;
+  } catch (const storage::KeyReused&) {
+    return refuse({ErrorCode::kInvalidParams, "this Idempotency-Key was used for a different request"});
   } catch (const storage::ResultTooLarge&) {
     return refuse({ErrorCode::kResultTooLarge, "the records asked for are larger than one answer carries (" +
                                                    std::to_string(MaxDataAnswerBytes()) +

@@ -59,15 +59,17 @@ struct BackendOptions {
 };
 
 struct BackendRequest {
-  std::string operation;  // "login", "player-data/update", ... (the path after "/api/")
-  std::string body;       // JSON text; empty counts as {}
-  std::string ticket;     // empty when the request carried none
+  std::string operation;       // "login", "player-data/update", ... (the path after "/api/")
+  std::string body;            // JSON text; empty counts as {}
+  std::string ticket;          // empty when the request carried none
+  std::string idempotencyKey;  // the Idempotency-Key header of a write; empty when it carried none
 };
 
 struct BackendResponse {
   int status = 200;
   std::string body;           // JSON text
   int retryAfterSeconds = 0;  // > 0: send a Retry-After header
+  bool replayed = false;      // the answer of an earlier call with the same idempotency key
 };
 
 class BackendService {
@@ -93,12 +95,14 @@ class BackendService {
   using Json = nlohmann::json;
   struct Caller {
     std::string playerId;
+    storage::RequestKey* key = nullptr;  // the write's idempotency key, when it carried one
   };
   using Operation = Json (BackendService::*)(const Caller&, const Json&);
   struct Route {
     Operation run;
     bool needsTicket;
     size_t maxBodyBytes;
+    bool keyed = false;  // a write that takes an idempotency key
   };
 
   Json Login(const Caller&, const Json& body);

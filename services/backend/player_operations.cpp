@@ -97,7 +97,7 @@ json BackendService::UpdateDisplayName(const Caller& caller, const json& body) {
   RefuseOtherPlayer(body, caller.playerId);
   const std::string name = RequiredString(body, "displayName");
   if (auto problem = CheckDisplayName(name); !problem.empty()) Fail(ErrorCode::kInvalidParams, problem);
-  if (!store_->SetDisplayName(caller.playerId, name))
+  if (!store_->SetDisplayName(caller.playerId, name, caller.key))
     Fail(ErrorCode::kAccountNotFound, "the account is gone");
   return {{"displayName", name}};
 }
@@ -106,7 +106,8 @@ json BackendService::UpdateAvatarUrl(const Caller& caller, const json& body) {
   RefuseOtherPlayer(body, caller.playerId);
   const std::string url = RequiredString(body, "avatarUrl");
   if (auto problem = CheckAvatarUrl(url); !problem.empty()) Fail(ErrorCode::kInvalidParams, problem);
-  if (!store_->SetAvatarUrl(caller.playerId, url)) Fail(ErrorCode::kAccountNotFound, "the account is gone");
+  if (!store_->SetAvatarUrl(caller.playerId, url, caller.key))
+    Fail(ErrorCode::kAccountNotFound, "the account is gone");
   return {{"avatarUrl", url}};
 }
 
@@ -142,7 +143,8 @@ json BackendService::UpdatePlayerData(const Caller& caller, const json& body) {
   std::vector<std::pair<std::string, double>> charged;
   ChargeCounters(caller, writes, &charged);
   try {
-    if (!store_->UpdatePlayerData(caller.playerId, writes, clock_.unixMs(), limits.maxKeysPerPlayer))
+    if (!store_->UpdatePlayerData(caller.playerId, writes, clock_.unixMs(), limits.maxKeysPerPlayer,
+                                  caller.key))
       Fail(ErrorCode::kAccountNotFound, "the account is gone");
   } catch (const storage::DataQuotaExceeded&) {
     for (const auto& [bucket, cost] : charged)
@@ -153,6 +155,11 @@ json BackendService::UpdatePlayerData(const Caller& caller, const json& body) {
     for (const auto& [bucket, cost] : charged)
       counterBudget_.Refund(bucket, cost);
     throw;
+  }
+  // A repeat of a write already applied (its idempotency key) grows nothing.
+  if (caller.key && caller.key->replayed) {
+    for (const auto& [bucket, cost] : charged)
+      counterBudget_.Refund(bucket, cost);
   }
   return {{"updated", writes.size()}};
 }

@@ -59,7 +59,7 @@ json BackendService::GetFriends(const Caller& caller, const json&) {
 json BackendService::AddFriend(const Caller& caller, const json& body) {
   const std::string friendId = RequiredString(body, "friendPlayerId");
   if (friendId == caller.playerId) Fail(ErrorCode::kInvalidParams, "a player cannot befriend itself");
-  switch (store_->AddFriend(caller.playerId, friendId, clock_.unixMs())) {
+  switch (store_->AddFriend(caller.playerId, friendId, clock_.unixMs(), caller.key)) {
     case storage::FriendOutcome::kAdded:
       return {{"added", true}};
     case storage::FriendOutcome::kAlreadyFriends:
@@ -98,12 +98,15 @@ json BackendService::ChangeCurrency(const Caller& caller, const json& body, bool
   }
   storage::CurrencyChange change;
   try {
-    change = store_->ChangeBalance(caller.playerId, code, subtract ? -*amount : *amount, limits.maxBalance);
+    change = store_->ChangeBalance(caller.playerId, code, subtract ? -*amount : *amount, limits.maxBalance,
+                                   caller.key);
   } catch (...) {
     if (!subtract) coinBudget_.Refund(bucket, static_cast<double>(*amount));
     throw;
   }
-  if (!subtract && change.outcome != storage::CurrencyOutcome::kApplied)
+  // A repeat of an add already applied (its idempotency key) grants nothing new.
+  const bool replayed = caller.key && caller.key->replayed;
+  if (!subtract && (change.outcome != storage::CurrencyOutcome::kApplied || replayed))
     coinBudget_.Refund(bucket, static_cast<double>(*amount));
   switch (change.outcome) {
     case storage::CurrencyOutcome::kApplied:

@@ -35,6 +35,8 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   storage::SqliteOptions storeOptions;
   storeOptions.path = (dataDir / "backend.db").string();
   storeOptions.fullSync = Value(backendConfig, "full_sync", true);
+  storeOptions.busyTimeoutMs = Value<int>(backendConfig, "busy_timeout_ms", 5000);
+  storeOptions.walLimitBytes = Value<int64_t>(backendConfig, "wal_limit_mb", 64) << 20;
   try {
     store_ = std::make_shared<storage::SqliteStore>(storeOptions);
   } catch (const storage::StoreUnavailable& e) {

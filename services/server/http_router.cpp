@@ -38,18 +38,20 @@ HttpResponse MakeJsonError(const HttpRequest& request, http::status status, std:
   return MakeResponse(request, status, nlohmann::json{{"error", message}}.dump());
 }
 
-void HttpRouter::Add(http::verb method, std::string path, HttpHandler handler, HeadCheck checkHead) {
-  exact_[std::move(path)][method] = {std::move(handler), std::move(checkHead)};
+void HttpRouter::Add(http::verb method, std::string path, HttpHandler handler, HeadCheck checkHead,
+                     HandlerThread thread) {
+  exact_[std::move(path)][method] = {std::move(handler), std::move(checkHead), thread};
 }
 
-void HttpRouter::AddPrefix(http::verb method, std::string prefix, HttpHandler handler, HeadCheck checkHead) {
+void HttpRouter::AddPrefix(http::verb method, std::string prefix, HttpHandler handler, HeadCheck checkHead,
+                           HandlerThread thread) {
   auto it =
       std::find_if(prefixes_.begin(), prefixes_.end(), [&](const auto& p) { return p.first == prefix; });
   if (it == prefixes_.end()) {
     prefixes_.emplace_back(std::move(prefix), MethodTable{});
     it = prefixes_.end() - 1;
   }
-  it->second[method] = {std::move(handler), std::move(checkHead)};
+  it->second[method] = {std::move(handler), std::move(checkHead), thread};
   std::stable_sort(prefixes_.begin(), prefixes_.end(),
                    [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }

@@ -4,7 +4,9 @@
 //   server.Http().AddPrefix(http::verb::post, "/api/", handler);   // every path below /api/
 //
 // Handlers run on an I/O thread (several may run at once, one per connection), must be thread-safe and
-// return the whole response. A handler that throws gets a 500 and one error log line; the server keeps
+// return the whole response. A handler that may block (on storage) is added with HandlerThread::kBlocking:
+// it runs on the server's pool of blocking threads instead, and its response is written from the
+// connection's I/O thread. A handler that throws gets a 500 and one error log line; the server keeps
 // running. Paths are matched without the query string; an exact route wins over a prefix, a longer
 // prefix over a shorter one. Unknown paths answer 404, a known path with another method 405.
 //
@@ -44,15 +46,20 @@ struct BodyAdmission {
 };
 using HeadCheck = std::function<BodyAdmission(const HttpRequest& head)>;
 
+enum class HandlerThread { kIoThread, kBlocking };
+
 struct HttpRoute {
   HttpHandler handler;
   HeadCheck checkHead;  // empty: every head is admitted with the server's default body limit
+  HandlerThread thread = HandlerThread::kIoThread;
 };
 
 class HttpRouter {
  public:
-  void Add(http::verb method, std::string path, HttpHandler handler, HeadCheck checkHead = {});
-  void AddPrefix(http::verb method, std::string prefix, HttpHandler handler, HeadCheck checkHead = {});
+  void Add(http::verb method, std::string path, HttpHandler handler, HeadCheck checkHead = {},
+           HandlerThread thread = HandlerThread::kIoThread);
+  void AddPrefix(http::verb method, std::string prefix, HttpHandler handler, HeadCheck checkHead = {},
+                 HandlerThread thread = HandlerThread::kIoThread);
 
   // The route of a request head, or the answer for a path or method without one.
   std::variant<const HttpRoute*, HttpResponse> Match(const HttpRequest& head) const;

@@ -15,6 +15,7 @@
 
 #include "services/server/connection_registry.h"
 #include "services/server/websocket_session.h"
+#include "services/server/work_pool.h"
 
 namespace ruvo::services {
 
@@ -30,6 +31,7 @@ struct ServerShared {
   const std::map<std::string, WebSocketEndpoint, std::less<>>& webSockets;
   std::shared_ptr<ConnectionRegistry> registry;
   std::shared_ptr<MemoryBudget> budget;
+  WorkPool& blocking;
 };
 
 namespace {
@@ -138,6 +140,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
 
   void OnRead(beast::error_code ec) {
     if (ec) return OnReadFailed(ec);
+    if (route_->thread == HandlerThread::kBlocking) return InvokeBlocking();
     HttpResponse response;
     {
       HttpRequest request = parser_->release();
@@ -146,6 +149,24 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
     }
     bodyHold_.Release();
     Write(std::move(response));
+  }
+
+  // The handler runs on a blocking thread; its response is written from this connection's executor, as
+  // every other operation of the stream, and the next request is read only after it. The body stays
+  // counted against the server's budget until the handler is done with it.
+  void InvokeBlocking() {
+    struct Call {
+      HttpRequest request;
+      BudgetHold bodyHold;
+    };
+    auto call = std::make_shared<Call>(Call{parser_->release(), std::move(bodyHold_)});
+    state_.blocking.Post([self = shared_from_this(), call, route = route_,
+                          context = HttpContext{remote_, id_}, executor = stream_.get_executor()] {
+      auto response =
+          std::make_shared<HttpResponse>(self->state_.router.Invoke(*route, call->request, context));
+      call->bodyHold.Release();
+      net::post(executor, [self, response] { self->Write(std::move(*response)); });
+    });
   }
 
   void RefuseTooLarge() {
@@ -331,7 +352,8 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
 Server::Server(ServerOptions options)
     : options_(std::move(options)),
       registry_(std::make_shared<ConnectionRegistry>()),
-      budget_(std::make_shared<MemoryBudget>(options_.maxInFlightBytes)) {
+      budget_(std::make_shared<MemoryBudget>(options_.maxInFlightBytes)),
+      blocking_(std::make_unique<WorkPool>(options_.blockingThreads, options_.blockingNice)) {
   for (int i = 0; i < std::max(1, options_.threads); ++i) {
     ios_.push_back(std::make_unique<net::io_context>(1));
     work_.push_back(net::make_work_guard(*ios_.back()));
@@ -360,8 +382,8 @@ bool Server::Start(std::string* whyNot) {
     *whyNot = "not an IP address: " + options_.address;
     return false;
   }
-  listener_ =
-      std::make_shared<Listener>(ios_, ServerShared{options_, router_, webSockets_, registry_, budget_});
+  listener_ = std::make_shared<Listener>(
+      ios_, ServerShared{options_, router_, webSockets_, registry_, budget_, *blocking_});
   if (!listener_->Open(tcp::endpoint(address, options_.port), whyNot)) {
     listener_.reset();
     return false;
@@ -395,6 +417,8 @@ void Server::Stop() {
   if (!registry_->WaitEmpty(options_.stopGrace)) {
     spdlog::warn("some connections did not close within {} ms; dropping them", options_.stopGrace.count());
   }
+  // Blocking handlers already started finish while the I/O threads still run to take their responses.
+  blocking_->Stop();
   work_.clear();
   for (auto& io : ios_)
     io->stop();

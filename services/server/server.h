@@ -26,6 +26,8 @@ struct ServerOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 0;  // 0: an ephemeral port, see Server::Port()
   int threads = 2;
+  int blockingThreads = 64;            // for handlers added with HandlerThread::kBlocking (the backend's)
+  int blockingNice = 5;                // their nice value: under full load the I/O threads run first
   size_t maxHttpBodyBytes = 64 << 10;  // for routes whose head check sets no limit of its own
   // HTTP bodies held at once (requests being read or handled, responses being written); above it a request
   // is answered 503 with Retry-After before its body is read.
@@ -43,6 +45,7 @@ struct ServerOptions {
 };
 
 class ConnectionRegistry;
+class WorkPool;
 
 class Server {
  public:
@@ -64,7 +67,8 @@ class Server {
   uint16_t Port() const { return port_; }
   // Bytes of HTTP bodies held now, counted against maxInFlightBytes.
   size_t InFlightBytes() const { return budget_->Used(); }
-  // Refuses new connections, closes open ones (1001 going away), joins the I/O threads. Idempotent.
+  // Refuses new connections, closes open ones (1001 going away), lets the blocking handlers that were
+  // started finish, joins the I/O threads. Idempotent.
   void Stop();
 
  private:
@@ -79,6 +83,7 @@ class Server {
   std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::shared_ptr<ConnectionRegistry> registry_;
   std::shared_ptr<MemoryBudget> budget_;
+  std::unique_ptr<WorkPool> blocking_;
   std::shared_ptr<Listener> listener_;
   std::vector<std::thread> threads_;
   uint16_t port_ = 0;

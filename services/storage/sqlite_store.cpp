@@ -1,10 +1,15 @@
 #include "services/storage/sqlite_store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
 #include <openssl/rand.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace ruvo::storage {
@@ -48,7 +53,56 @@ CREATE TABLE IF NOT EXISTS friends(
   added_ms INTEGER NOT NULL,
   PRIMARY KEY(player_id, friend_id)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS request_keys(
+  player_id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  request TEXT NOT NULL,
+  outcome TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  PRIMARY KEY(player_id, key)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS request_keys_age ON request_keys(created_ms);
 )sql";
+
+constexpr size_t kMaxWritesPerTransaction = 1000;
+// Past this many frames (of a page each) in the log, the writing thread checkpoints between two
+// transactions, so the next one can start the log over (see RunBatch).
+constexpr int kRestartLogFrames = 2048;
+constexpr int64_t kKeyPurgeIntervalMs = 60'000;
+
+// The outcome of a keyed write as recorded with its key.
+std::string OutcomeText(bool done) {
+  return done ? "1" : "0";
+}
+std::string OutcomeText(const CurrencyChange& change) {
+  return std::to_string(static_cast<int>(change.outcome)) + " " + std::to_string(change.balance);
+}
+std::string OutcomeText(FriendOutcome outcome) {
+  return std::to_string(static_cast<int>(outcome));
+}
+void ParseOutcome(const std::string& text, bool* done) {
+  *done = text == "1";
+}
+void ParseOutcome(const std::string& text, CurrencyChange* change) {
+  int outcome = 0;
+  long long balance = 0;
+  std::sscanf(text.c_str(), "%d %lld", &outcome, &balance);
+  *change = {static_cast<CurrencyOutcome>(outcome), balance};
+}
+void ParseOutcome(const std::string& text, FriendOutcome* outcome) {
+  *outcome = static_cast<FriendOutcome>(std::atoi(text.c_str()));
+}
+
+// The database holds the guests' credentials: its files are the owner's only, also when an earlier
+// version left them readable by others. SQLite gives the log and shared-memory files the database's mode.
+void MakeOwnerOnly(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // SQLite's own open reports why
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  for (const char* suffix : {"-wal", "-shm"})
+    ::chmod((path + suffix).c_str(), 0600);
+}
 
 // Player ids: 16 upper-case hex digits from the system's random source, like the ids players already see.
 std::string NewPlayerId() {
@@ -82,54 +136,73 @@ auto Guarded(const char* what, F&& body) -> decltype(body()) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const SqliteOptions& options) {
+SqliteStore::SqliteStore(const SqliteOptions& options) : options_(options) {
+  const bool onDisk = options.path != ":memory:" && !options.path.empty();
+  if (onDisk) MakeOwnerOnly(options.path);
   Guarded("open", [&] {
     writer_.db = std::make_unique<SQLite::Database>(
         options.path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, options.busyTimeoutMs);
     writer_.db->exec("PRAGMA journal_mode=WAL");
     writer_.db->exec(options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     writer_.db->exec("PRAGMA foreign_keys=ON");
+    writer_.db->exec("PRAGMA journal_size_limit=" + std::to_string(options.walLimitBytes));
     writer_.db->exec(kSchema);
     // Readers get a connection of their own: in WAL mode it reads the last commit while a write (and its
     // fsync) goes on, and never sees a write that has not been committed and acknowledged.
-    if (options.path != ":memory:" && !options.path.empty()) {
+    if (onDisk) {
       for (auto& reader : readers_) {
         reader = std::make_unique<Connection>();
         reader->db =
             std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READONLY, options.busyTimeoutMs);
       }
       // Checkpoints copy the log into the database file with fsyncs of their own; inside a commit they would
-      // stall every write behind it, so a background connection does them passively instead.
+      // stall every write behind it, so a background connection does them instead.
       writer_.db->exec("PRAGMA wal_autocheckpoint=0");
+      sqlite3_wal_hook(
+          writer_.db->getHandle(),
+          [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqliteStore*>(self)->logFrames_ = frames;
+            return SQLITE_OK;
+          },
+          this);
       checkpointDb_ =
           std::make_unique<SQLite::Database>(options.path, SQLite::OPEN_READWRITE, options.busyTimeoutMs);
+      checkpointDb_->exec("PRAGMA journal_size_limit=" + std::to_string(options.walLimitBytes));
     }
     return 0;
   });
   // Threads last: a constructor that throws must not leave one running.
-  committer_ = std::thread([this] { CommitLoop(); });
+  writerThread_ = std::thread([this] { WriterLoop(); });
   if (checkpointDb_) checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
 void SqliteStore::CheckpointLoop() {
+  const std::filesystem::path log = options_.path + "-wal";
   std::unique_lock lock(checkpointMutex_);
   while (!stopping_) {
-    checkpointWake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
     if (stopping_) break;
     lock.unlock();
-    checkpointDb_->tryExec("PRAGMA wal_checkpoint(PASSIVE)");  // a failed round is retried by the next
+    // A passive checkpoint never waits, but readers that keep coming can keep it from ever finishing, and
+    // the log then only grows. Past its bound the checkpoint waits for them (writers wait meanwhile, within
+    // their busy timeout) and cuts the log back to nothing.
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(log, unknown);
+    const bool overBound = !unknown && static_cast<int64_t>(size) > options_.walLimitBytes;
+    // A failed round is retried by the next.
+    checkpointDb_->tryExec(overBound ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(PASSIVE)");
     lock.lock();
   }
 }
 
 SqliteStore::~SqliteStore() {
-  if (committer_.joinable()) {
+  if (writerThread_.joinable()) {
     {
-      std::lock_guard lock(writer_.mutex);
-      stopCommits_ = true;
+      std::lock_guard lock(queueMutex_);
+      stopWrites_ = true;
     }
-    commitWake_.notify_all();
-    committer_.join();
+    queueWake_.notify_all();
+    writerThread_.join();
   }
   if (checkpointer_.joinable()) {
     {
@@ -162,62 +235,165 @@ auto SqliteStore::Run(Connection& c, const char* what, F&& body) -> decltype(bod
 }
 
 template <typename F>
-auto SqliteStore::Write(const char* what, F&& body, bool awaitCommit) -> decltype(body()) {
-  std::unique_lock lock(writer_.mutex);
-  auto result = Guarded(what, [&] {
-    if (!batch_) {
-      writer_.db->exec("BEGIN IMMEDIATE");
-      batch_ = std::make_shared<Batch>();
-    }
-    writer_.db->exec("SAVEPOINT one_write");
-    auto resetAll = [&] {
-      for (auto& [sql, statement] : writer_.statements)
-        statement->tryReset();
-    };
-    try {
-      auto r = body();
-      resetAll();
-      writer_.db->exec("RELEASE one_write");
-      return r;
-    } catch (...) {
-      // Undo this call's part only; the batch's other writes stay.
-      resetAll();
-      writer_.db->tryExec("ROLLBACK TO one_write");
-      writer_.db->tryExec("RELEASE one_write");
-      throw;
-    }
-  });
-  std::shared_ptr<Batch> batch = batch_;
-  ++batch->members;
-  commitWake_.notify_one();
-  if (!awaitCommit) return result;
-  committed_.wait(lock, [&] { return batch->done; });
-  if (!batch->ok) throw StoreUnavailable(std::string(what) + ": " + batch->error);
-  return result;
+auto SqliteStore::Write(const char* what, F&& body) -> decltype(body()) {
+  using Result = decltype(body());
+  std::optional<Result> result;
+  auto job = std::make_shared<WriteJob>();
+  job->what = what;
+  job->run = [&] { result.emplace(Guarded(what, body)); };
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(job);
+  queueWake_.notify_one();
+  jobDone_.wait(lock, [&] { return job->finished; });
+  if (job->failure) std::rethrow_exception(job->failure);
+  return std::move(*result);
 }
 
-void SqliteStore::CommitLoop() {
-  std::unique_lock lock(writer_.mutex);
-  for (;;) {
-    commitWake_.wait(lock, [&] { return stopCommits_ || (batch_ && batch_->members > 0); });
-    if (batch_ && batch_->members > 0) {
-      // Holding the mutex through the fsync is what gathers the next batch: writers queue meanwhile.
-      std::shared_ptr<Batch> batch = std::move(batch_);
-      try {
-        writer_.db->exec("COMMIT");
-        batch->ok = true;
-      } catch (const SQLite::Exception& e) {
-        batch->error = e.what();
-        writer_.db->tryExec("ROLLBACK");
+template <typename F>
+auto SqliteStore::WriteOnce(const char* what, const std::string& playerId, RequestKey* key, F&& body)
+    -> decltype(body()) {
+  using Result = decltype(body());
+  if (!key) return Write(what, std::forward<F>(body));
+  return Write(what, [&]() -> Result {
+    {
+      auto& find = Prepare(writer_, "SELECT request, outcome FROM request_keys WHERE player_id=? AND key=?");
+      find.bind(1, playerId);
+      find.bind(2, key->key);
+      if (find.executeStep()) {
+        if (find.getColumn(0).getString() != key->request)
+          throw KeyReused("the idempotency key was used for another request");
+        Result recorded{};
+        ParseOutcome(find.getColumn(1).getString(), &recorded);
+        key->replayed = true;
+        return recorded;
       }
-      batch->done = true;
-      committed_.notify_all();
+    }
+    Result outcome = body();
+    auto& record = Prepare(
+        writer_,
+        "INSERT INTO request_keys(player_id, key, request, outcome, created_ms) VALUES(?, ?, ?, ?, ?)");
+    record.bind(1, playerId);
+    record.bind(2, key->key);
+    record.bind(3, key->request);
+    record.bind(4, OutcomeText(outcome));
+    record.bind(5, key->nowMs);
+    record.exec();
+    if (key->nowMs >= nextKeyPurgeMs_) {
+      auto& purge = Prepare(writer_, "DELETE FROM request_keys WHERE created_ms < ?");
+      purge.bind(1, key->nowMs - kRequestKeyLifetimeMs);
+      purge.exec();
+      nextKeyPurgeMs_ = key->nowMs + kKeyPurgeIntervalMs;
+    }
+    return outcome;
+  });
+}
+
+void SqliteStore::WriteLater(const char* what, std::function<void()> body) {
+  auto job = std::make_shared<WriteJob>();
+  job->what = what;
+  job->run = [what, body = std::move(body)] { Guarded(what, body); };
+  std::lock_guard lock(queueMutex_);
+  queue_.push_back(std::move(job));
+  queueWake_.notify_one();
+}
+
+void SqliteStore::WriterLoop() {
+  std::vector<std::shared_ptr<WriteJob>> jobs;
+  for (;;) {
+    {
+      std::unique_lock lock(queueMutex_);
+      queueWake_.wait(lock, [&] { return stopWrites_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and every queued write is done
+      const size_t take = std::min(queue_.size(), kMaxWritesPerTransaction);
+      jobs.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+    }
+    RunBatch(jobs);
+    jobs.clear();
+  }
+}
+
+void SqliteStore::Finish(WriteJob& job, std::exception_ptr failure) {
+  std::lock_guard lock(queueMutex_);
+  job.finished = true;
+  job.failure = std::move(failure);
+}
+
+void SqliteStore::RunBatch(const std::vector<std::shared_ptr<WriteJob>>& jobs) {
+  std::lock_guard connection(writer_.mutex);
+  SQLite::Database& db = *writer_.db;
+  std::vector<WriteJob*> applied;  // in the open transaction, to be told once it commits
+  bool open = false;
+  auto resetStatements = [&] {
+    for (auto& [sql, statement] : writer_.statements)
+      statement->tryReset();
+  };
+  // Every write of the open transaction is gone (SQLite rolled it back, or its commit failed): none of
+  // them may be acknowledged.
+  auto failAll = [&](const std::string& why) {
+    if (!sqlite3_get_autocommit(db.getHandle())) db.tryExec("ROLLBACK");
+    const auto failure = std::make_exception_ptr(StoreUnavailable("the transaction was rolled back: " + why));
+    for (WriteJob* job : applied)
+      Finish(*job, failure);
+    applied.clear();
+    open = false;
+  };
+  for (const auto& job : jobs) {
+    try {
+      if (!open) {
+        db.exec("BEGIN IMMEDIATE");
+        open = true;
+      }
+      db.exec("SAVEPOINT one_write");
+    } catch (const SQLite::Exception& e) {
+      Finish(*job, std::make_exception_ptr(StoreUnavailable(std::string(job->what) + ": " + e.what())));
+      if (open && sqlite3_get_autocommit(db.getHandle())) failAll(e.what());
       continue;
     }
-    if (stopCommits_) break;
+    try {
+      job->run();
+      if (options_.failTransaction && options_.failTransaction(job->what)) {
+        db.exec("ROLLBACK");
+        throw StoreUnavailable(std::string(job->what) + ": database or disk is full (injected)");
+      }
+      resetStatements();
+      db.exec("RELEASE one_write");
+      applied.push_back(job.get());
+    } catch (...) {
+      const auto failure = std::current_exception();
+      resetStatements();
+      // After a disk-full or I/O error SQLite may have rolled the whole transaction back by itself; a
+      // SAVEPOINT outside a transaction would then start (and RELEASE commit) one of its own.
+      if (sqlite3_get_autocommit(db.getHandle())) {
+        failAll(std::string(job->what) + " failed");
+      } else if (db.tryExec("ROLLBACK TO one_write") != SQLITE_OK ||
+                 db.tryExec("RELEASE one_write") != SQLITE_OK) {
+        failAll(sqlite3_errmsg(db.getHandle()));
+      }
+      Finish(*job, failure);
+    }
   }
-  if (batch_) writer_.db->tryExec("ROLLBACK");  // opened by a call that failed before joining it
-  batch_.reset();
+  if (open) {
+    try {
+      db.exec("COMMIT");
+      for (WriteJob* job : applied)
+        Finish(*job, nullptr);
+      applied.clear();
+    } catch (const SQLite::Exception& e) {
+      failAll(e.what());
+    }
+  }
+  {
+    std::lock_guard lock(queueMutex_);
+    jobDone_.notify_all();
+  }
+  // The log starts over only when a transaction begins with every frame of it checkpointed. The background
+  // checkpoints copy the bulk but never catch a writer that does not pause; so once the log is long, this
+  // thread, between its transactions, copies the few frames left (one fsync of the database file).
+  if (checkpointDb_ && logFrames_ >= kRestartLogFrames) {
+    logFrames_ = 0;
+    db.tryExec("PRAGMA wal_checkpoint(PASSIVE)");
+  }
 }
 
 SQLite::Statement& SqliteStore::Prepare(Connection& c, const char* sql) {
@@ -251,8 +427,9 @@ static Account ReadAccount(SQLite::Statement& q) {
 std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
     const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
     int64_t nowMs) {
-  // A returning player (committed, so the reader sees it) does not wait for a commit: its login time is
-  // the one write whose loss harms nobody, so it joins the next batch and the answer goes at once.
+  // A returning player (committed, so the reader sees it) does not wait for the writing thread: its login
+  // time is the one write whose loss harms nobody, so it is queued for the next transaction and the answer
+  // goes at once.
   Connection& reader = Reader();
   auto committed = Run(reader, "login", [&]() -> std::optional<Account> {
     auto& find = Prepare(
@@ -265,19 +442,12 @@ std::optional<LoginOutcome> SqliteStore::LoginWithCustomId(
   });
   if (committed) {
     const std::string playerId = committed->playerId;
-    try {
-      Write(
-          "login time",
-          [&] {
-            auto& touch = Prepare(writer_, "UPDATE accounts SET last_login_ms=? WHERE player_id=?");
-            touch.bind(1, nowMs);
-            touch.bind(2, playerId);
-            return touch.exec();
-          },
-          false);
-    } catch (const StoreUnavailable&) {
-      // The login itself stands; only its time is not recorded.
-    }
+    WriteLater("login time", [this, playerId, nowMs] {
+      auto& touch = Prepare(writer_, "UPDATE accounts SET last_login_ms=? WHERE player_id=?");
+      touch.bind(1, nowMs);
+      touch.bind(2, playerId);
+      touch.exec();
+    });
     committed->lastLoginMs = nowMs;
     return LoginOutcome{*committed, false};
   }
@@ -341,8 +511,8 @@ std::optional<Account> SqliteStore::GetAccount(const std::string& playerId) {
   });
 }
 
-bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string& name) {
-  return Write("display name", [&] {
+bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string& name, RequestKey* key) {
+  return WriteOnce("display name", playerId, key, [&] {
     auto& q = Prepare(writer_, "UPDATE accounts SET display_name=? WHERE player_id=?");
     q.bind(1, name);
     q.bind(2, playerId);
@@ -350,8 +520,8 @@ bool SqliteStore::SetDisplayName(const std::string& playerId, const std::string&
   });
 }
 
-bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& url) {
-  return Write("avatar url", [&] {
+bool SqliteStore::SetAvatarUrl(const std::string& playerId, const std::string& url, RequestKey* key) {
+  return WriteOnce("avatar url", playerId, key, [&] {
     auto& q = Prepare(writer_, "UPDATE accounts SET avatar_url=? WHERE player_id=?");
     q.bind(1, url);
     q.bind(2, playerId);
@@ -449,8 +619,8 @@ int64_t SqliteStore::CountRecords(const std::string& playerId) {
 }
 
 bool SqliteStore::UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
-                                   int64_t nowMs, size_t maxKeys) {
-  return Write("write data", [&] {
+                                   int64_t nowMs, size_t maxKeys, RequestKey* key) {
+  return WriteOnce("write data", playerId, key, [&] {
     if (!AccountExists(playerId)) return false;
     const int64_t before = maxKeys == kNoKeyLimit ? 0 : CountRecords(playerId);
     for (const auto& w : writes) {
@@ -508,8 +678,8 @@ std::map<std::string, int64_t> SqliteStore::GetBalances(const std::string& playe
 }
 
 CurrencyChange SqliteStore::ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta,
-                                          int64_t maxBalance) {
-  return Write("currency", [&] {
+                                          int64_t maxBalance, RequestKey* key) {
+  return WriteOnce("currency", playerId, key, [&] {
     if (!AccountExists(playerId)) return CurrencyChange{CurrencyOutcome::kNoAccount, 0};
     int64_t balance = 0;
     {
@@ -573,9 +743,9 @@ std::vector<LeaderboardRow> SqliteStore::GetLeaderboard(const std::string& stati
   });
 }
 
-FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::string& friendId,
-                                     int64_t nowMs) {
-  return Write("add friend", [&] {
+FriendOutcome SqliteStore::AddFriend(const std::string& playerId, const std::string& friendId, int64_t nowMs,
+                                     RequestKey* key) {
+  return WriteOnce("add friend", playerId, key, [&] {
     if (!AccountExists(playerId) || !AccountExists(friendId)) return FriendOutcome::kNoSuchPlayer;
     auto& q =
         Prepare(writer_, "INSERT OR IGNORE INTO friends(player_id, friend_id, added_ms) VALUES(?, ?, ?)");

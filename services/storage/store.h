@@ -1,6 +1,7 @@
 // The game backend's storage interface. The SQLite store implements it today; a PostgreSQL store can sit
 // behind the same calls later. Every write is one transaction: when a call returns, its change is durable.
-// Any failure of the underlying database surfaces as StoreUnavailable, never as a partial write.
+// Any failure of the underlying database surfaces as StoreUnavailable, never as a partial write: a call
+// that throws has changed nothing.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +96,24 @@ struct CurrencyChange {
 
 enum class FriendOutcome { kAdded, kAlreadyFriends, kNoSuchPlayer };
 
+// A write's idempotency key: the first call with it applies the write and records its outcome in the same
+// transaction; a later call of the same player with the same key applies nothing and returns the recorded
+// outcome (with `replayed` set). `request` describes the call (operation and arguments): the same key with
+// another request throws KeyReused. Keys are kept kRequestKeyLifetimeMs after their first use.
+struct RequestKey {
+  std::string key;
+  std::string request;
+  int64_t nowMs = 0;
+  bool replayed = false;  // out
+};
+inline constexpr int64_t kRequestKeyLifetimeMs = 24LL * 3600 * 1000;
+
+// The idempotency key was first used for a different request; nothing was applied.
+class KeyReused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Statistic names the store maintains. Both count games won, computed from writes of the player data
 // record "gamesWon" (a decimal counter the game keeps): the all-time board holds the highest value written,
 // the weekly board how far this week's highest value is above the highest written before the week began
@@ -115,8 +134,10 @@ class Store {
       const std::string& customId, bool create, const std::map<std::string, int64_t>& startingBalances,
       int64_t nowMs) = 0;
   virtual std::optional<Account> GetAccount(const std::string& playerId) = 0;
-  virtual bool SetDisplayName(const std::string& playerId, const std::string& name) = 0;
-  virtual bool SetAvatarUrl(const std::string& playerId, const std::string& url) = 0;
+  virtual bool SetDisplayName(const std::string& playerId, const std::string& name,
+                              RequestKey* key = nullptr) = 0;
+  virtual bool SetAvatarUrl(const std::string& playerId, const std::string& url,
+                            RequestKey* key = nullptr) = 0;
 
   // Reads the player's records: every record, or only the public ones; `keys` empty means all keys. Only
   // the records asked for are read, one at a time; ResultTooLarge once their keys and values pass
@@ -127,13 +148,13 @@ class Store {
   // Applies all entries in one transaction, together with the statistics they feed. False when there is no
   // such account; DataQuotaExceeded when the write would add records beyond `maxKeys`.
   virtual bool UpdatePlayerData(const std::string& playerId, const std::vector<DataWrite>& writes,
-                                int64_t nowMs, size_t maxKeys = kNoKeyLimit) = 0;
+                                int64_t nowMs, size_t maxKeys = kNoKeyLimit, RequestKey* key = nullptr) = 0;
 
   virtual std::map<std::string, int64_t> GetBalances(const std::string& playerId) = 0;
   // Adds `delta` (negative to subtract). A change that would take the balance below zero, or above
   // `maxBalance`, is refused.
   virtual CurrencyChange ChangeBalance(const std::string& playerId, const std::string& code, int64_t delta,
-                                       int64_t maxBalance = kNoBalanceLimit) = 0;
+                                       int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr) = 0;
 
   // The player's statistics as they stand at `nowMs` (a weekly value from an earlier week reads as 0).
   virtual std::vector<Statistic> GetStatistics(const std::string& playerId, int64_t nowMs) = 0;
@@ -141,8 +162,8 @@ class Store {
   virtual std::vector<LeaderboardRow> GetLeaderboard(const std::string& statistic, int start, int count,
                                                      int64_t nowMs) = 0;
 
-  virtual FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId,
-                                  int64_t nowMs) = 0;
+  virtual FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId, int64_t nowMs,
+                                  RequestKey* key = nullptr) = 0;
   virtual std::vector<Friend> GetFriends(const std::string& playerId) = 0;
 };
 

@@ -300,25 +300,29 @@ class UnavailableStore : public storage::Store {
     Down();
   }
   std::optional<storage::Account> GetAccount(const std::string&) override { Down(); }
-  bool SetDisplayName(const std::string&, const std::string&) override { Down(); }
-  bool SetAvatarUrl(const std::string&, const std::string&) override { Down(); }
+  bool SetDisplayName(const std::string&, const std::string&, storage::RequestKey*) override { Down(); }
+  bool SetAvatarUrl(const std::string&, const std::string&, storage::RequestKey*) override { Down(); }
   std::map<std::string, storage::DataRecord> GetPlayerData(const std::string&, bool,
                                                            const std::vector<std::string>&, size_t) override {
     Down();
   }
-  bool UpdatePlayerData(const std::string&, const std::vector<storage::DataWrite>&, int64_t,
-                        size_t) override {
+  bool UpdatePlayerData(const std::string&, const std::vector<storage::DataWrite>&, int64_t, size_t,
+                        storage::RequestKey*) override {
     Down();
   }
   std::map<std::string, int64_t> GetBalances(const std::string&) override { Down(); }
-  storage::CurrencyChange ChangeBalance(const std::string&, const std::string&, int64_t, int64_t) override {
+  storage::CurrencyChange ChangeBalance(const std::string&, const std::string&, int64_t, int64_t,
+                                        storage::RequestKey*) override {
     Down();
   }
   std::vector<storage::Statistic> GetStatistics(const std::string&, int64_t) override { Down(); }
   std::vector<storage::LeaderboardRow> GetLeaderboard(const std::string&, int, int, int64_t) override {
     Down();
   }
-  storage::FriendOutcome AddFriend(const std::string&, const std::string&, int64_t) override { Down(); }
+  storage::FriendOutcome AddFriend(const std::string&, const std::string&, int64_t,
+                                   storage::RequestKey*) override {
+    Down();
+  }
   std::vector<storage::Friend> GetFriends(const std::string&) override { Down(); }
 };
 

@@ -35,7 +35,9 @@ class BackendFixture : public ::testing::Test {
     TitleContent::SeedDefaults(dir_, kStartMs);
     authority_ = std::make_unique<services::TicketAuthority>(
         *services::TicketAuthority::FromSecret("a-test-secret-of-enough-bytes"));
-    store_ = std::make_shared<storage::SqliteStore>(storage::SqliteOptions{(dir_ / "backend.db").string()});
+    storage::SqliteOptions storeOptions;
+    storeOptions.path = (dir_ / "backend.db").string();
+    store_ = std::make_shared<storage::SqliteStore>(storeOptions);
   }
   void TearDown() override {
     service_.reset();
@@ -55,7 +57,7 @@ class BackendFixture : public ::testing::Test {
     return o;
   }
   virtual Reply Call(const std::string& op, const std::string& body, const std::string& ticket) {
-    auto r = service_->Handle({op, body, ticket});
+    auto r = service_->Handle({op, body, ticket, {}});
     return {r.status, nlohmann::json::parse(r.body, nullptr, false), r.retryAfterSeconds};
   }
   Reply Call(const std::string& op, const nlohmann::json& body, const std::string& ticket) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -29,7 +30,9 @@ class SqliteStoreTest : public ::testing::Test {
   }
   void Open() {
     store_.reset();
-    store_ = std::make_unique<SqliteStore>(SqliteOptions{(dir_ / "backend.db").string()});
+    SqliteOptions options = options_;
+    options.path = (dir_ / "backend.db").string();
+    store_ = std::make_unique<SqliteStore>(options);
   }
   std::string NewPlayer(const std::string& customId, int64_t nowMs = kMonday * 1000) {
     return store_->LoginWithCustomId(customId, true, {{"CN", 1000}}, nowMs)->account.playerId;
@@ -39,6 +42,7 @@ class SqliteStoreTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  SqliteOptions options_;  // what Open() uses, but the path
   std::unique_ptr<SqliteStore> store_;
 };
 
@@ -191,6 +195,87 @@ TEST_F(SqliteStoreTest, FriendsAreOneWayAndCarryProfiles) {
   ASSERT_EQ(friends.size(), 1u);
   EXPECT_EQ(friends[0].displayName, "Bob");
   EXPECT_TRUE(store_->GetFriends(b).empty());
+}
+
+// SQLite rolls the whole open transaction back by itself after a disk-full or I/O error. Every write of
+// that transaction must fail, and no later write may be applied without its caller being told.
+TEST_F(SqliteStoreTest, AWriteTheStoreReportsFailedIsNeverApplied) {
+  std::atomic<int> currencyCalls{0};
+  options_.failTransaction = [&](const char* what) {
+    return std::string(what) == "currency" && ++currencyCalls % 7 == 0;
+  };
+  Open();
+  const auto p = NewPlayer("fragile-disk");
+  constexpr int kThreads = 8, kEach = 25;
+  std::atomic<int> succeeded{0}, failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        try {
+          store_->ChangeBalance(p, "CN", 1);
+          ++succeeded;
+        } catch (const StoreUnavailable&) {
+          ++failed;
+        }
+      }
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  EXPECT_GE(failed.load(), kThreads * kEach / 7);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000 + succeeded.load());
+  options_.failTransaction = nullptr;
+  Open();
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000 + succeeded.load());
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", 5).balance, 1005 + succeeded.load());
+}
+
+TEST_F(SqliteStoreTest, AKeyedWriteAppliesOnceAndRepeatsItsOutcome) {
+  const auto p = NewPlayer("keyed-player");
+  const auto q = NewPlayer("other-player");
+  const int64_t now = kMonday * 1000;
+  auto add = [&](const std::string& player, const std::string& key, int64_t delta,
+                 int64_t at = kMonday * 1000) {
+    RequestKey k{key, "currency " + std::to_string(delta), at};
+    const auto change = store_->ChangeBalance(player, "CN", delta, kNoBalanceLimit, &k);
+    return std::make_pair(change, k.replayed);
+  };
+  auto [first, firstReplayed] = add(p, "k-1", 100);
+  EXPECT_EQ(first.balance, 1100);
+  EXPECT_FALSE(firstReplayed);
+  auto [again, againReplayed] = add(p, "k-1", 100);
+  EXPECT_TRUE(againReplayed);
+  EXPECT_EQ(again.balance, 1100);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1100);
+
+  // The same key with another request is refused and changes nothing; another player's key is its own.
+  EXPECT_THROW(add(p, "k-1", 999), KeyReused);
+  EXPECT_EQ(add(q, "k-1", 100).first.balance, 1100);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1100);
+
+  // A refusal is an outcome too: repeated as refused even once the balance would allow it.
+  EXPECT_EQ(add(p, "k-2", -5000).first.outcome, CurrencyOutcome::kInsufficientFunds);
+  store_->ChangeBalance(p, "CN", 10000);
+  EXPECT_EQ(add(p, "k-2", -5000).first.outcome, CurrencyOutcome::kInsufficientFunds);
+
+  // Other writes take keys the same way.
+  RequestKey data{"k-3", "data", now};
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"note", "x", false}}, now, kNoKeyLimit, &data));
+  RequestKey dataAgain{"k-3", "data", now};
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"note", "x", false}}, now, kNoKeyLimit, &dataAgain));
+  EXPECT_TRUE(dataAgain.replayed);
+  RequestKey befriend{"k-4", "friend", now};
+  EXPECT_EQ(store_->AddFriend(p, q, now, &befriend), FriendOutcome::kAdded);
+  RequestKey befriendAgain{"k-4", "friend", now};
+  EXPECT_EQ(store_->AddFriend(p, q, now, &befriendAgain), FriendOutcome::kAdded);
+
+  // Keys outlive a restart, and go once their day is over.
+  Open();
+  EXPECT_TRUE(add(p, "k-1", 100).second);
+  add(q, "k-5", 1, now + kRequestKeyLifetimeMs + 1);
+  EXPECT_FALSE(add(p, "k-1", 100, now + kRequestKeyLifetimeMs + 2).second);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 11200);
 }
 
 }  // namespace
