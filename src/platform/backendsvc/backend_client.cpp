@@ -1,5 +1,9 @@
 #include "platform/backendsvc/backend_client.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
 namespace ruvo::backendsvc {
 using nlohmann::json;
 
@@ -68,10 +72,13 @@ std::vector<FriendEntry> ParseFriends(const json& data) {
   return out;
 }
 
-BackendClient::BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread)
+BackendClient::BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread,
+                             BackendClientOptions options)
     : baseUrl_(std::move(baseUrl)),
+      options_(options),
       mainThread_(mainThread),
-      alive_(std::make_shared<std::atomic<bool>>(true)) {
+      alive_(std::make_shared<std::atomic<bool>>(true)),
+      keys_(std::random_device{}()) {
   while (!baseUrl_.empty() && baseUrl_.back() == '/')
     baseUrl_.pop_back();
 }
@@ -96,11 +103,20 @@ void BackendClient::Logout() {
   playerId_.clear();
 }
 
-void BackendClient::Send(const std::string& operation, const json& body, BackendCallback done, bool isLogin) {
+std::string BackendClient::NewIdempotencyKey() {
+  std::lock_guard lock(mutex_);
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(keys_()),
+                static_cast<unsigned long long>(keys_()));
+  return text;
+}
+
+void BackendClient::Send(const std::string& operation, const json& body, BackendCallback done, Kind kind) {
   HttpCall call;
   call.url = baseUrl_ + "/api/" + operation;
   call.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (!isLogin) {
+  call.timeoutMs = options_.timeoutMs;
+  if (kind != Kind::kLogin) {
     std::lock_guard lock(mutex_);
     if (ticket_.empty()) {
       BackendResult refused;
@@ -112,30 +128,45 @@ void BackendClient::Send(const std::string& operation, const json& body, Backend
     }
     call.headers.push_back("Authorization: Bearer " + ticket_);
   }
-  call.done = [this, alive = alive_, done = std::move(done), isLogin](HttpResult http) {
+  if (kind == Kind::kWrite) call.headers.push_back("Idempotency-Key: " + NewIdempotencyKey());
+  Submit(std::move(call), 1, std::chrono::milliseconds(0), std::move(done), kind);
+}
+
+void BackendClient::Submit(HttpCall request, int attempt, std::chrono::milliseconds delay,
+                           BackendCallback done, Kind kind) {
+  HttpCall call = request;
+  call.done = [this, alive = alive_, request = std::move(request), attempt, done = std::move(done),
+               kind](HttpResult http) mutable {
     BackendResult result = Interpret(http);
-    if (isLogin && result.ok) {
+    if (kind == Kind::kWrite && !result.ok && result.error.Retryable() && attempt < options_.writeAttempts &&
+        *alive) {
+      auto next = options_.firstRetryDelay * (1 << std::min(attempt - 1, 16));
+      next = std::max<std::chrono::milliseconds>(next, std::chrono::seconds(result.error.retryAfterSeconds));
+      Submit(std::move(request), attempt + 1, next, std::move(done), kind);
+      return;
+    }
+    if (kind == Kind::kLogin && result.ok) {
       std::lock_guard lock(mutex_);
       ticket_ = result.data.value("sessionTicket", "");
       playerId_ = result.data.value("playerId", "");
     }
-    mainThread_.Post([alive, done, result = std::move(result)] {
+    mainThread_.Post([alive, done = std::move(done), result = std::move(result)] {
       if (*alive && done) done(result);
     });
   };
-  worker_.Submit(std::move(call));
+  worker_.Submit(std::move(call), delay);
 }
 
 void BackendClient::LoginWithCustomId(const std::string& customId, bool createAccount, BackendCallback done) {
-  Send("login", {{"customId", customId}, {"createAccount", createAccount}}, std::move(done), true);
+  Send("login", {{"customId", customId}, {"createAccount", createAccount}}, std::move(done), Kind::kLogin);
 }
 
 void BackendClient::UpdateDisplayName(const std::string& name, BackendCallback done) {
-  Send("display-name/update", {{"displayName", name}}, std::move(done), false);
+  Send("display-name/update", {{"displayName", name}}, std::move(done), Kind::kWrite);
 }
 
 void BackendClient::UpdateAvatarUrl(const std::string& url, BackendCallback done) {
-  Send("avatar-url/update", {{"avatarUrl", url}}, std::move(done), false);
+  Send("avatar-url/update", {{"avatarUrl", url}}, std::move(done), Kind::kWrite);
 }
 
 void BackendClient::UpdatePlayerData(const std::map<std::string, std::optional<std::string>>& data,
@@ -144,7 +175,7 @@ void BackendClient::UpdatePlayerData(const std::map<std::string, std::optional<s
   for (const auto& [key, value] : data)
     entries[key] = value ? json(*value) : json(nullptr);
   Send("player-data/update", {{"data", entries}, {"permission", isPublic ? "Public" : "Private"}},
-       std::move(done), false);
+       std::move(done), Kind::kWrite);
 }
 
 void BackendClient::GetPlayerData(const std::string& playerId, const std::vector<std::string>& keys,
@@ -152,44 +183,50 @@ void BackendClient::GetPlayerData(const std::string& playerId, const std::vector
   json body = json::object();
   if (!playerId.empty()) body["playerId"] = playerId;
   if (!keys.empty()) body["keys"] = keys;
-  Send("player-data/get", body, std::move(done), false);
+  Send("player-data/get", body, std::move(done), Kind::kRead);
 }
 
 void BackendClient::GetAccountInfo(const std::string& playerId, BackendCallback done) {
   json body = json::object();
   if (!playerId.empty()) body["playerId"] = playerId;
-  Send("account-info/get", body, std::move(done), false);
+  Send("account-info/get", body, std::move(done), Kind::kRead);
 }
 
 void BackendClient::GetTitleNews(int count, BackendCallback done) {
-  Send("news/get", {{"count", count}}, std::move(done), false);
+  Send("news/get", {{"count", count}}, std::move(done), Kind::kRead);
 }
 
 void BackendClient::GetLeaderboard(const std::string& statisticName, int maxResults, BackendCallback done,
                                    int start) {
   Send("leaderboard/get",
        {{"statisticName", statisticName}, {"maxResultsCount", maxResults}, {"startPosition", start}},
-       std::move(done), false);
+       std::move(done), Kind::kRead);
 }
 
 void BackendClient::GetFriends(BackendCallback done) {
-  Send("friends/get", json::object(), std::move(done), false);
+  Send("friends/get", json::object(), std::move(done), Kind::kRead);
 }
 
 void BackendClient::AddFriend(const std::string& friendPlayerId, BackendCallback done) {
-  Send("friends/add", {{"friendPlayerId", friendPlayerId}}, std::move(done), false);
+  Send("friends/add", {{"friendPlayerId", friendPlayerId}}, std::move(done), Kind::kWrite);
 }
 
 void BackendClient::AddCurrency(const std::string& code, int64_t amount, BackendCallback done) {
-  Send("currency/add", {{"currency", code}, {"amount", amount}}, std::move(done), false);
+  Send("currency/add", {{"currency", code}, {"amount", amount}}, std::move(done), Kind::kWrite);
 }
 
 void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, BackendCallback done) {
-  Send("currency/subtract", {{"currency", code}, {"amount", amount}}, std::move(done), false);
+  Send("currency/subtract", {{"currency", code}, {"amount", amount}}, std::move(done), Kind::kWrite);
 }
 
 void BackendClient::Call(const std::string& operation, const json& body, BackendCallback done) {
-  Send(operation, body, std::move(done), operation == "login");
+  static const std::set<std::string> kWrites = {"display-name/update", "avatar-url/update",
+                                                "player-data/update",  "friends/add",
+                                                "currency/add",        "currency/subtract"};
+  const Kind kind = operation == "login"            ? Kind::kLogin
+                    : kWrites.count(operation) != 0 ? Kind::kWrite
+                                                    : Kind::kRead;
+  Send(operation, body, std::move(done), kind);
 }
 
 }  // namespace ruvo::backendsvc

@@ -1,13 +1,18 @@
 // The client of the game backend (ruvo-server's "/api/..." routes): the operations the game's backend
 // manager calls. Requests run on an I/O thread; every callback runs on the main thread, from the
 // dispatch queue's Drain(), in the order the answers arrived. Callbacks of a destroyed client never run.
+// A write (profile, player data, friends, currency) carries an idempotency key and is sent again, with
+// the same key, while it fails in a way that may pass (no answer, 503, 429, 500): the server applies it
+// once however many of the attempts reach it. Its callback gets the last attempt's answer.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,10 +68,17 @@ struct FriendEntry {
 std::vector<LeaderboardEntry> ParseLeaderboard(const nlohmann::json& data);
 std::vector<FriendEntry> ParseFriends(const nlohmann::json& data);
 
+struct BackendClientOptions {
+  int writeAttempts = 4;  // a write is sent at most this many times
+  // Before the second attempt; doubled before each later one. A longer Retry-After wins.
+  std::chrono::milliseconds firstRetryDelay{500};
+  long timeoutMs = 15000;  // of one attempt
+};
+
 class BackendClient {
  public:
   // `baseUrl` like "http://127.0.0.1:7350". The queue must outlive the client.
-  BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread);
+  BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread, BackendClientOptions options = {});
   ~BackendClient();
 
   // Logs in (creating the account when `createAccount`); on success the client keeps the session
@@ -96,15 +108,22 @@ class BackendClient {
   void Call(const std::string& operation, const nlohmann::json& body, BackendCallback done);
 
  private:
-  void Send(const std::string& operation, const nlohmann::json& body, BackendCallback done, bool isLogin);
+  enum class Kind { kLogin, kRead, kWrite };
+  void Send(const std::string& operation, const nlohmann::json& body, BackendCallback done, Kind kind);
+  // Sends attempt `attempt` of `request` after `delay`; a write that fails retryably sends the next.
+  void Submit(HttpCall request, int attempt, std::chrono::milliseconds delay, BackendCallback done,
+              Kind kind);
+  std::string NewIdempotencyKey();
 
   std::string baseUrl_;
+  BackendClientOptions options_;
   engine::DispatchQueue& mainThread_;
   std::shared_ptr<std::atomic<bool>> alive_;
   mutable std::mutex mutex_;
   std::string ticket_;
   std::string playerId_;
-  HttpWorker worker_;  // last: its thread stops before the members it uses go
+  std::mt19937_64 keys_;  // under mutex_
+  HttpWorker worker_;     // last: its thread stops before the members it uses go
 };
 
 }  // namespace ruvo::backendsvc

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -59,10 +60,10 @@ HttpWorker::~HttpWorker() {
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void HttpWorker::Submit(HttpCall call) {
+void HttpWorker::Submit(HttpCall call, std::chrono::milliseconds delay) {
   {
     std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(call));
+    pending_.push_back({std::chrono::steady_clock::now() + delay, std::move(call)});
   }
   curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
@@ -72,9 +73,20 @@ void HttpWorker::Run() {
   std::map<CURL*, std::unique_ptr<InFlight>> inFlight;
   while (!stopping_) {
     std::deque<HttpCall> fresh;
+    int waitMs = 1000;  // until the next delayed call is due
     {
       std::lock_guard lock(mutex_);
-      fresh.swap(pending_);
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->due <= now) {
+          fresh.push_back(std::move(it->call));
+          it = pending_.erase(it);
+        } else {
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->due - now).count() + 1;
+          waitMs = std::min<int>(waitMs, static_cast<int>(left));
+          ++it;
+        }
+      }
     }
     for (auto& call : fresh) {
       auto f = std::make_unique<InFlight>();
@@ -120,7 +132,7 @@ void HttpWorker::Run() {
       }
       if (f->call.done) f->call.done(std::move(f->result));
     }
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
   }
   for (auto& [easy, f] : inFlight)
     curl_multi_remove_handle(multi, easy);

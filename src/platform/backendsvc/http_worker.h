@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -35,16 +36,20 @@ class HttpWorker {
   HttpWorker(const HttpWorker&) = delete;
   HttpWorker& operator=(const HttpWorker&) = delete;
 
-  // Thread-safe.
-  void Submit(HttpCall call);
+  // Thread-safe. The call starts after `delay` (a retry's back-off).
+  void Submit(HttpCall call, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
  private:
   struct InFlight;
+  struct Pending {
+    std::chrono::steady_clock::time_point due;
+    HttpCall call;
+  };
   void Run();
 
   void* multi_ = nullptr;  // CURLM*
   std::mutex mutex_;
-  std::deque<HttpCall> pending_;
+  std::deque<Pending> pending_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
