@@ -59,7 +59,8 @@ TEST(BackendDiskFull, AnErrorAnswerMeansNothingWasWritten) {
   SmallDisk disk(dir, 24);
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   const fs::path config = dir / "server.json";
-  std::ofstream(config) << R"({"backend": {"rate_limit": {"burst": 100000, "per_second": 100000}}})";
+  std::ofstream(config) << R"({"backend": {"rate_limit": {"burst": 100000, "per_second": 100000},
+                                        "limits": {"max_value_bytes": 300000, "max_keys_per_player": 1000}}})";
 
   auto server = std::make_unique<ServerProcess>(dir, config);
   ASSERT_TRUE(server->Running());

@@ -23,7 +23,8 @@ class BackendFilesTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   fs::path WriteConfig(const std::string& backend) {
     const fs::path config = dir_ / "server.json";
-    std::ofstream(config) << R"({"backend": {"rate_limit": {"burst": 100000, "per_second": 100000})"
+    std::ofstream(config) << R"({"backend": {"rate_limit": {"burst": 100000, "per_second": 100000},)"
+                          << R"("limits": {"max_value_bytes": 300000, "max_keys_per_player": 1000})"
                           << backend << "}}";
     return config;
   }
@@ -75,7 +76,9 @@ TEST_F(BackendFilesTest, TheLogIsCutBackWhileTheServerRuns) {
   for (int i = 0; i < 40; ++i) {
     const json data = {
         {"save" + std::to_string(i % 5), std::string(290'000, static_cast<char>('a' + i % 26))}};
-    ASSERT_EQ(http.Post("/api/player-data/update", {{"data", data}}, ticket).first, 200);
+    const int status = http.Post("/api/player-data/update", {{"data", data}}, ticket).first;
+    EXPECT_EQ(status, 200);
+    if (status != 200) break;
   }
   writing = false;
   reader.join();
