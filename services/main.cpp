@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   options.port = static_cast<uint16_t>(port >= 0 ? port : Setting<int>(config, "port", 7350));
   options.threads = threads > 0 ? threads : Setting<int>(config, "threads", 4);
   options.blockingThreads = Setting<int>(config, "blocking_threads", options.blockingThreads);
-  options.blockingNice = Setting<int>(config, "blocking_nice", 5);
+  options.blockingNice = Setting<int>(config, "blocking_nice", options.blockingNice);
   const fs::path data = dataDir.empty()
                             ? fs::path(Setting<std::string>(config, "data", DefaultDataDir().string()))
                             : fs::path(dataDir);

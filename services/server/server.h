@@ -27,8 +27,8 @@ struct ServerOptions {
   uint16_t port = 0;  // 0: an ephemeral port, see Server::Port()
   int threads = 2;
   int blockingThreads = 64;  // for handlers added with HandlerThread::kBlocking (the backend's)
-  // Their nice value; above 0 the I/O threads run first when the CPU is short (ruvo-server sets 5). Nice
-  // values count against every process of the machine, so an in-process server keeps 0.
+  // Their nice value; above 0 the I/O threads run first when the CPU is short (setting blocking_nice). Nice
+  // values count against every process of the machine, so the default is 0.
   int blockingNice = 0;
   size_t maxHttpBodyBytes = 64 << 10;  // for routes whose head check sets no limit of its own
   // HTTP bodies held at once (requests being read or handled, responses being written); above it a request
