@@ -19,7 +19,9 @@ TEST_P(RandomRoomTest, HumansMeetAndEndEveryGameWithOneTable) {
   ExpectAllFinish(all, 2, seconds(240));
   for (int game = 1; game <= 2; ++game)
     ExpectSameHash(all, game);
-  EXPECT_EQ(GameLines(*clients_[all[0]])[0].seats, humans);
+  const auto lines = GameLines(*clients_[all[0]]);
+  ASSERT_FALSE(lines.empty()) << "the first client printed no game line";
+  EXPECT_EQ(lines[0].seats, humans);
 }
 
 INSTANTIATE_TEST_SUITE_P(Humans, RandomRoomTest, ::testing::Values(2, 3, 4));
@@ -34,7 +36,9 @@ TEST_F(OnlinePlayTest, PrivateRoomIsJoinedByItsCode) {
   const size_t second = AddClient({"--online", "private", "--join", room, "--games", "1"}, 23);
   ExpectAllFinish({creator, first, second}, 1, seconds(180));
   ExpectSameHash({creator, first, second}, 1);
-  EXPECT_EQ(GameLines(*clients_[first])[0].seats, 3);  // the joiners took the creator's seat count
+  const auto lines = GameLines(*clients_[first]);
+  ASSERT_FALSE(lines.empty()) << "the first joiner printed no game line";
+  EXPECT_EQ(lines[0].seats, 3);  // the joiners took the creator's seat count
 }
 
 TEST_F(OnlinePlayTest, JoiningAnUnknownCodeSaysSoAndReturnsToTheTitle) {
@@ -56,7 +60,9 @@ TEST_F(OnlinePlayTest, RoomWaitFillsEmptySeatsWithComputerPlayers) {
   const size_t b = AddClient(Random(3, 1), 32);
   ExpectAllFinish({a, b}, 1, seconds(180));
   ExpectSameHash({a, b}, 1);
-  EXPECT_EQ(GameLines(*clients_[a])[0].seats, 3);
+  const auto lines = GameLines(*clients_[a]);
+  ASSERT_FALSE(lines.empty()) << "the first client printed no game line";
+  EXPECT_EQ(lines[0].seats, 3);
 }
 
 }  // namespace

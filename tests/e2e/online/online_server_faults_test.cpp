@@ -134,7 +134,9 @@ TEST_F(ServerFaultTest, ForgedMovesAreRefusedByEveryOtherClient) {
     EXPECT_EQ(LinesWith(log, "refused").size(), seats[c].host ? 2u : 1u)
         << "client " << c << " refused a fair move:\n"
         << log;
-    EXPECT_EQ(GameLines(*clients_[c])[0].desyncs, seats[c].host ? 2 : 1)
+    const auto lines = GameLines(*clients_[c]);
+    ASSERT_FALSE(lines.empty()) << "client " << c << " printed no game line";
+    EXPECT_EQ(lines[0].desyncs, seats[c].host ? 2 : 1)
         << "client " << c << ": the game line counts each refusal";
     if (!seats[c].host) {
       EXPECT_TRUE(clients_[c]->WaitForLine("^snapshot applied$", kNow))
