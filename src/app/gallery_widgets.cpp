@@ -29,7 +29,7 @@ using engine::GameObject;
 using engine::Vec2;
 using ZelkUiFramework::AddButton;
 using ZelkUiFramework::AddLabel;
-using ZelkUiFramework::ButtonSpec;
+using ZelkUiFramework::ButtonOptions;
 using ZelkUiFramework::LKeys;
 using ZelkUiFramework::StyleLibrary;
 using ZelkUiFramework::UIButton;
@@ -65,7 +65,7 @@ void Column(GameObject& panel, float spacing) {
 
 UIButton* MakeButton(GameObject& parent, const std::string& name, LKeys key, const std::string& style,
                      Vec2 size = {500, 100}) {
-  ButtonSpec buttonDef;
+  ButtonOptions buttonDef;
   buttonDef.name = name;
   buttonDef.key = key;
   buttonDef.style = style;
@@ -302,7 +302,7 @@ void BuildHowToPlayWindow(GameObject& window, GalleryController& controller) {
   AddLabel(*title, "DialogTitle", "", LKeys::HOWTOPLAY);
   auto* body = AddRect(window, "Body", {0.5f, 0.5f}, {0, 20}, {1080, 360});
   AddLabel(*body, "DialogBody", "", LKeys::TIPYOUCANCHECKHOWTOPLAY);
-  ButtonSpec buttonDef;
+  ButtonOptions buttonDef;
   buttonDef.name = "CloseButton";
   buttonDef.key = LKeys::CLOSE;
   buttonDef.anchor = {0.5f, 0};

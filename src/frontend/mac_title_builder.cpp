@@ -32,7 +32,7 @@ namespace title_build {
 ZelkUiFramework::UIButton* ActionButton(GameObject& parent, const std::string& name, LKeys key,
                                         const std::string& style, Vec2 anchor, Vec2 position, Vec2 size,
                                         MacTitleScene& controller, void (MacTitleScene::*action)()) {
-  ZelkUiFramework::ButtonSpec buttonDef;
+  ZelkUiFramework::ButtonOptions buttonDef;
   buttonDef.name = name;
   buttonDef.key = key;
   buttonDef.style = style;

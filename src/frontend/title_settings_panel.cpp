@@ -107,15 +107,15 @@ void BuildSettingsWindow(GameObject& safeArea, MacTitleScene& c) {
   // Languages, each in its own name, three to a row.
   static const char* kNames[] = {"English", "Français", "Deutsch", "Español", "Italiano", "Português"};
   for (int i = 0; i < ZelkUiFramework::kLanguageCount; ++i) {
-    ZelkUiFramework::ButtonSpec spec;
-    spec.name = std::string("Language_") + std::string(ZelkUiFramework::ToString(LanguageCode(i)));
-    spec.label = kNames[i];
-    spec.style = "Secondary";
-    spec.anchor = {0.5f, 1};
-    spec.position = {float(i % 3 - 1) * 320, -420 - float(i / 3) * 90};  // the button's centre
-    spec.size = {300, 74};
-    spec.popIn = false;
-    auto* button = ZelkUiFramework::AddButton(*window, spec);
+    ZelkUiFramework::ButtonOptions options;
+    options.name = std::string("Language_") + std::string(ZelkUiFramework::ToString(LanguageCode(i)));
+    options.label = kNames[i];
+    options.style = "Secondary";
+    options.anchor = {0.5f, 1};
+    options.position = {float(i % 3 - 1) * 320, -420 - float(i / 3) * 90};  // the button's centre
+    options.size = {300, 74};
+    options.popIn = false;
+    auto* button = ZelkUiFramework::AddButton(*window, options);
     auto* chosen = AddStretched(button->GetGameObject(), "Chosen", -4);
     auto* mark = AddImage(*chosen, {1.0f, 1.0f, 1.0f, 1}, 20);
     mark->outline = 5;

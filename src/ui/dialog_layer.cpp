@@ -17,7 +17,7 @@ using canvas::AddRect;
 using canvas::AddStretched;
 using ZelkUiFramework::AddButton;
 using ZelkUiFramework::AddLabel;
-using ZelkUiFramework::ButtonSpec;
+using ZelkUiFramework::ButtonOptions;
 
 namespace {
 
@@ -70,7 +70,7 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   auto* bodyObj = AddRect(*panel, "Body", {0.5f, 0.5f}, {0, 30}, {860, 260});
   AddLabel(*bodyObj, "DialogBody", "", std::nullopt, true);
 
-  ButtonSpec buttonDef;
+  ButtonOptions buttonDef;
   buttonDef.size = {300, 100};
   buttonDef.anchor = {0.5f, 0};
   buttonDef.popIn = false;

@@ -21,8 +21,9 @@ UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle,
   return ui;
 }
 
-UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& buttonDef) {
-  auto* o = ruvo::canvas::AddRect(parent, buttonDef.name, buttonDef.anchor, buttonDef.position, buttonDef.size);
+UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonOptions& buttonDef) {
+  auto* o =
+      ruvo::canvas::AddRect(parent, buttonDef.name, buttonDef.anchor, buttonDef.position, buttonDef.size);
   ruvo::canvas::AddImage(*o, {0.2f, 0.5f, 0.9f, 1}, 24);
   auto* caption = ruvo::canvas::AddStretched(*o, "Text", 0);
   AddLabel(*caption, buttonDef.textStyle, buttonDef.label, buttonDef.key);

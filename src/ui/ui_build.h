@@ -12,7 +12,7 @@
 
 namespace ZelkUiFramework {
 
-struct ButtonSpec {
+struct ButtonOptions {
   std::string name;
   std::string label;              // shown when no key is given
   std::optional<LKeys> key;       // localised caption
@@ -24,7 +24,7 @@ struct ButtonSpec {
   bool popIn = true;
 };
 
-UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonSpec& buttonDef);
+UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonOptions& buttonDef);
 
 // A label with a UIText of the named style; with a key it also carries a UILocalizedText.
 UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle, const std::string& text,

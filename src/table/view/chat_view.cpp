@@ -43,14 +43,14 @@ bool isBad(const std::string& text) {
 ZelkUiFramework::UIButton* ChatActionButton(GameObject& parent, const std::string& name, LKeys key,
                                             const std::string& style, Vec2 anchor, Vec2 at, Vec2 size,
                                             std::function<void()> onClick) {
-  ZelkUiFramework::ButtonSpec spec;
-  spec.name = name;
-  spec.key = key;
-  spec.style = style;
-  spec.anchor = anchor;
-  spec.position = at;
-  spec.size = size;
-  auto* b = ZelkUiFramework::AddButton(parent, spec);
+  ZelkUiFramework::ButtonOptions options;
+  options.name = name;
+  options.key = key;
+  options.style = style;
+  options.anchor = anchor;
+  options.position = at;
+  options.size = size;
+  auto* b = ZelkUiFramework::AddButton(parent, options);
   b->AddListener(std::move(onClick));
   return b;
 }
@@ -84,15 +84,15 @@ void PresetButtons(GameObject& holder, const std::vector<std::string>& presets, 
   for (size_t i = 0; i < presets.size(); ++i) {
     const float x = (i % 2 == 0 ? -1 : 1) * (w / 2 + 8);
     const float y = -60 - float(i / 2) * (h + 14);
-    ZelkUiFramework::ButtonSpec spec;
-    spec.name = "Preset" + std::to_string(i);
-    spec.label = presets[i];
-    spec.style = "Secondary";
-    spec.anchor = {0.5f, 1};
-    spec.position = {x, y};
-    spec.size = {w, h};
-    spec.popIn = false;
-    auto* b = ZelkUiFramework::AddButton(holder, spec);
+    ZelkUiFramework::ButtonOptions options;
+    options.name = "Preset" + std::to_string(i);
+    options.label = presets[i];
+    options.style = "Secondary";
+    options.anchor = {0.5f, 1};
+    options.position = {x, y};
+    options.size = {w, h};
+    options.popIn = false;
+    auto* b = ZelkUiFramework::AddButton(holder, options);
     auto* preset = b->GetGameObject().AddComponent<UIChatPreset>();
     preset->chatPreset = presets[i];
     auto handle = preset->HandleAs<UIChatPreset>();
@@ -288,15 +288,15 @@ void BuildChatWindows(GameObject& safe, GameSceneUIController& c) {
 }
 
 void BuildChatButton(GameObject& page, GameSceneUIController& c, GameScene& table) {
-  ZelkUiFramework::ButtonSpec spec;
-  spec.name = "ChatButton";
-  spec.key = LKeys::CHAT;
-  spec.style = "Secondary";
-  spec.anchor = {1, 1};
-  spec.position = {-130, -190};
-  spec.size = {200, 90};
-  spec.popIn = false;
-  auto* b = ZelkUiFramework::AddButton(page, spec);
+  ZelkUiFramework::ButtonOptions options;
+  options.name = "ChatButton";
+  options.key = LKeys::CHAT;
+  options.style = "Secondary";
+  options.anchor = {1, 1};
+  options.position = {-130, -190};
+  options.size = {200, 90};
+  options.popIn = false;
+  auto* b = ZelkUiFramework::AddButton(page, options);
   auto tableHandle = table.HandleAs<GameScene>();
   b->AddListener([tableHandle] {
     if (tableHandle) tableHandle->ShowChatWindow();

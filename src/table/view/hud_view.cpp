@@ -35,7 +35,7 @@ using engine::GameObject;
 using engine::Vec2;
 using ZelkUiFramework::AddButton;
 using ZelkUiFramework::AddLabel;
-using ZelkUiFramework::ButtonSpec;
+using ZelkUiFramework::ButtonOptions;
 using ZelkUiFramework::LKeys;
 using ZelkUiFramework::UIButton;
 
@@ -43,7 +43,7 @@ namespace {
 
 UIButton* Button(GameObject& parent, const std::string& name, std::optional<LKeys> key,
                  const std::string& style, Vec2 anchor, Vec2 at, Vec2 size, std::function<void()> onClick) {
-  ButtonSpec buttonDef;
+  ButtonOptions buttonDef;
   buttonDef.name = name;
   buttonDef.key = key;
   buttonDef.style = style;
