@@ -161,6 +161,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   void processGameDataRequests() override;
   bool hasGameRequests() const override { return !mGameDataRequests.empty(); }
   bool hasGameRequestFrom(int playerId) const override;
+  int endedTurnAwaitingSuccessor() const override { return endedTurnAwaitingSuccessor_; }
   bool onSendDealCompleteAck(int playerId) override;
   void OnPaused(bool pause) override;
   bool isAllOthersArePaused() const override;
@@ -240,6 +241,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   std::optional<PendingTurn> pendingTurn_;
   std::deque<HeldMessage> held_;
   bool turnSinceDeck_ = false;
+  int endedTurnAwaitingSuccessor_ = -1;
   int lastRoundSent_ = -1;
   int lastActorInRoom_ = 0;
   TableConsistency consistency_;

@@ -256,6 +256,7 @@ void RoomNetworkManager::handleRpc(int32_t sender, const std::string& method, co
     for (const auto& value : args)
       if (const auto* code = std::get_if<std::string>(&value)) deck.push_back(*code);
     turnSinceDeck_ = false;
+    endedTurnAwaitingSuccessor_ = -1;
     gameScene->onRecvdDeckFromMaster(deck);
   } else if (method == "setTurn") {
     if (tableReadyForTurn()) return applySetTurn(sender, args);
@@ -278,6 +279,7 @@ void RoomNetworkManager::handleRpc(int32_t sender, const std::string& method, co
     if (canReceiveRPC()) gameScene->onOnterPlayerShoutsRuvo(a, b);
   } else if (method == "turnOver") {
     if (!Arg(args, 0, &a)) return;
+    endedTurnAwaitingSuccessor_ = a;  // a host that takes over before the successor is named names it
     if (!amIMaster() || !canReceiveRPC()) return;
     const int current = a;
     Invoke("turnOverNext", 1.0, [this, current] {
@@ -321,6 +323,7 @@ void RoomNetworkManager::handleRpc(int32_t sender, const std::string& method, co
 void RoomNetworkManager::applySetTurn(int32_t /*sender*/, const wire::Values& args) {
   int playerId = 0;
   if (!Arg(args, 0, &playerId)) return;
+  endedTurnAwaitingSuccessor_ = -1;
   mGameDataRequests.clear();
   GameScene* gameScene = table();
   if (!gameScene || !canReceiveRPC()) return;

@@ -74,6 +74,9 @@ class GameScene : public engine::Component {
        mRoundEnd = false, mIsDeckRecvd = false, mGameStarted = false, mIsGameDataRequested = false,
        mIsRejoining = false, mIsPaused = false, mIsNewGameOnNewRoom = false, mIsLocalPlayerPlayed = false,
        mIsTimeout = false;
+  // This client became the host while the turn it is still ending had been ended by its player, whose
+  // host did not live to name the next one: it names the successor once its own copy ends that turn.
+  bool mNameSuccessorAtTurnEnd = false;
   std::chrono::system_clock::time_point timeSinceTurn{}, timeBeforePause{}, timeAfterPause{};
   engine::Handle<CardManager> mCardManager;
   TableNetwork* mRoomMgr = nullptr;

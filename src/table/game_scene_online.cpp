@@ -502,7 +502,10 @@ void GameScene::onMasterClientSwitched() {
       });
       return;  // the game just dealt has no ended turn to name a successor for
     }
-    if (mLastPlayerID == mCurrentPlayerID && mCurPlayerIndex != -1) onTurnOver(false, true);
+    if (mLastPlayerID == mCurrentPlayerID && mCurPlayerIndex != -1)
+      onTurnOver(false, true);
+    else if (mRoomMgr->endedTurnAwaitingSuccessor() == mCurrentPlayerID && mCurPlayerIndex != -1)
+      mNameSuccessorAtTurnEnd = true;  // the move is still being applied here
     return;
   }
   const bool showingResult = local && local->mPlayingState == S::ShowingResult;

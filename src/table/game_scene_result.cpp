@@ -117,6 +117,7 @@ void GameScene::resetForNewGame() {
   if (mIsReset) return;
   mIsReset = true;
   mRoundEnd = false;
+  mNameSuccessorAtTurnEnd = false;
   mIsDeckRecvd = false;
   mNewGameTimer = 11;
   ++mGameEpoch;  // every timed step of the old game ends without acting

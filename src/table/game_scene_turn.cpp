@@ -38,6 +38,7 @@ bool GameScene::isLocalPlayerStuck() const {
 
 void GameScene::setCurTurn(int playerID) {
   curTurn = playerID;
+  mNameSuccessorAtTurnEnd = false;
   if (mRoomMgr) mIsPlayingWithAi = mRoomMgr->isAllOthersAreAI();
   updatePlayerStatus();
   setPlayerTurn();
@@ -402,8 +403,9 @@ void GameScene::onTurnOver(bool isShowRes, bool forceSwitch) {
   const int localId = mPlayers.empty() ? 0 : mPlayers[0]->mID;
   if (current->mSeatID == YOU && mRoomMgr->canReceiveRPC())
     mRoomMgr->onTurnOver(current->mID, localId, false);
-  else if (mRoomMgr->amIMaster() && (forceSwitch || current->mIsAI))
-    mRoomMgr->onTurnOver(current->mID, localId, forceSwitch);
+  else if (mRoomMgr->amIMaster() && (forceSwitch || current->mIsAI || mNameSuccessorAtTurnEnd))
+    mRoomMgr->onTurnOver(current->mID, localId, forceSwitch || mNameSuccessorAtTurnEnd);
+  mNameSuccessorAtTurnEnd = false;
 }
 
 RuvoPlayer* GameScene::getNextPlayerToPlay(int curPlayerId, bool isForceSetNext) {

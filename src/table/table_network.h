@@ -100,6 +100,9 @@ class TableNetwork {
   // A request for the running table from that player is still unanswered.
   virtual bool hasGameRequestFrom(int /*playerId*/) const { return false; }
   virtual void processGameDataRequests() {}
+  // The player whose ended turn ("turnOver") this client has seen while no "setTurn" has named the next
+  // one yet; -1 when none. A host that takes over in that gap names the successor itself.
+  virtual int endedTurnAwaitingSuccessor() const { return -1; }
   // Host: "onRequestProflie" to the member of that seat.
   virtual void requestPlayerProfile(int /*playerId*/) {}
   // A room member is inactive (dropped, its seat played by the computer until it returns).

@@ -21,6 +21,7 @@ struct FakeRoom : TableNetwork {
   bool allOthersPaused = false;
   bool leaveRoomFlag = false;
   std::vector<int> pendingRequests;  // ids with an unanswered request for the running table
+  int endedTurn = -1;                // the player whose "turnOver" came with no "setTurn" after it
   GameScene* table = nullptr;
 
   // What the table sent, as one line per message ("setTurn 2", "turnOver 1", ...).
@@ -57,6 +58,7 @@ struct FakeRoom : TableNetwork {
     return table && !table->mPlayers.empty() && table->mPlayers[0]->mIsActive && !table->mIsRejoining;
   }
   bool amIMaster() const override { return local == master; }
+  int endedTurnAwaitingSuccessor() const override { return endedTurn; }
   int localActorNumber() const override { return local; }
   int masterActorNumber() const override { return master; }
   bool isAllOthersAreAI() const override {

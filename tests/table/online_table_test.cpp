@@ -205,6 +205,28 @@ TEST_F(OnlineTableTest, NewHostNamesThePlayerTheOldHostDidNot) {
   EXPECT_EQ(room_.count("turnOver 3"), 1);
 }
 
+// The room can make this client the host between Cem's "turnOver" and this copy's end of his turn (his
+// last move still being applied here); the successor is then named once that end comes.
+TEST_F(OnlineTableTest, NewHostNamesThePlayerAfterATurnItIsStillEnding) {
+  openOnline(Mode::OnlineRandom, 3, 2, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cem"}});
+  seatAndDeal({1, 2, 3}, {}, pack(13));
+  table_->setCurTurn(3);
+  room_.endedTurn = 3;
+  room_.removeMember(1);
+  room_.master = 2;
+  table_->onMasterClientSwitched();
+  EXPECT_EQ(room_.count("turnOver"), 0);
+  table_->onplayerTapsEndTurn(3, 0);
+  harness_.Advance(1.0);
+  EXPECT_EQ(room_.count("turnOver 3"), 1);
+  // Cem's next turn is his client's to report again.
+  room_.endedTurn = -1;
+  table_->setCurTurn(3);
+  table_->onplayerTapsEndTurn(3, 0);
+  harness_.Advance(1.0);
+  EXPECT_EQ(room_.count("turnOver 3"), 1);
+}
+
 TEST_F(OnlineTableTest, NewHostStartsTheGameItsPredecessorDealt) {
   openOnline(Mode::OnlineRandom, 2, 2, 1, {{1, "Ann"}, {2, "Bea"}});
   table_->initRoomPlayerList({1, 2}, {}, {}, {}, false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -38,7 +39,8 @@ class OnlinePlayTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = std::filesystem::path(RUVO_BINARY_DIR) / "e2e-online" / name;
+    // One directory per process, so the same test may run many times at once (repeat runs under load).
+    dir_ = std::filesystem::path(RUVO_BINARY_DIR) / "e2e-online" / (name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -50,6 +52,8 @@ class OnlinePlayTest : public ::testing::Test {
     }
     clients_.clear();
     server_.reset();
+    // A failed test's logs and data stay for a look; a passed one's go.
+    if (!HasFailure()) std::filesystem::remove_all(dir_);
   }
 
   // A server whose dropped members keep their seat `playerTtlMs` and whose silent peers count as gone
