@@ -56,6 +56,7 @@ void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> 
     SoundManager::setDevice(audio);
   }
   auto& persistent = engine.Scenes().PersistentScene();
+  SoundManager::setSwitches(PlayerPreference::soundSwitches());
   if (!SoundManager::instance()) {
     auto* sound = persistent.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->backgroundMusicClip =

@@ -158,6 +158,9 @@ bool PlayerPreference::isMusicEnabled() {
 void PlayerPreference::setIsMusicEnabled(bool v) {
   setBool("isMusicEnabled", v);
 }
+SoundSwitches PlayerPreference::soundSwitches() {
+  return {&isMusicEnabled, &isSFXEnabled, &setIsMusicEnabled, &setIsSFXEnabled};
+}
 bool PlayerPreference::defaultLangSelected() {
   return getBool("defaultLangSelected", false);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/sound_switches.h"
 #include "platform/engine/event.h"
 
 namespace ruvo::engine {
@@ -64,6 +65,8 @@ class PlayerPreference {
   static void setIsSFXEnabled(bool v);
   static bool isMusicEnabled();
   static void setIsMusicEnabled(bool v);
+  // The two switches above, for the SoundManager (SoundManager::setSwitches).
+  static SoundSwitches soundSwitches();
   static bool defaultLangSelected();
   static void setDefaultLangSelected(bool v);
   static std::string defaultSelectedLangCode();

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "common/localization/l_keys.h"
 #include "platform/engine/event.h"
 #include "platform/engine/json.h"
-#include "ui/localization/l_keys.h"
 
 namespace ruvo::engine {
 class Random;

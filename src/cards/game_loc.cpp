@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "cards/game.h"
+#include "common/localization/localization_table.h"
 #include "platform/engine/log.h"
-#include "ui/localization/localization_table.h"
 
 namespace ruvo {
 

@@ -1,6 +1,5 @@
 #include "common/sound_manager.h"
 
-#include "backend/player_preference.h"
 #include "platform/engine/log.h"
 
 namespace ruvo {
@@ -28,10 +27,10 @@ bool audioClipFromName(const std::string& name, AudioClips& out) {
 }
 
 bool SoundManager::sfxEnabled() {
-  return PlayerPreference::isSFXEnabled();
+  return switches_.effectsEnabled ? switches_.effectsEnabled() : effectsInMemory_;
 }
 bool SoundManager::musicEnabled() {
-  return PlayerPreference::isMusicEnabled();
+  return switches_.musicEnabled ? switches_.musicEnabled() : musicInMemory_;
 }
 
 void SoundManager::Start() {
@@ -100,7 +99,10 @@ void SoundManager::PlayBGMusic() {
 
 void SoundManager::ToggleMusic(bool on) {
   AudioDevice* d = device();
-  PlayerPreference::setIsMusicEnabled(on);
+  if (switches_.setMusicEnabled)
+    switches_.setMusicEnabled(on);
+  else
+    musicInMemory_ = on;
   if (d) d->SetMute(Source::Music, !on);
   if (on && d && !d->IsPlaying(Source::Music)) PlayBGMusic();
   onMusicToggleEvent.Raise(!on);
@@ -111,7 +113,10 @@ void SoundManager::ToggleMusic() {
 }
 
 void SoundManager::ToggleFX(bool on) {
-  PlayerPreference::setIsSFXEnabled(on);
+  if (switches_.setEffectsEnabled)
+    switches_.setEffectsEnabled(on);
+  else
+    effectsInMemory_ = on;
   if (AudioDevice* d = device()) d->SetMute(Source::Effects, !on);
   onFXToggleEvent.Raise(!on);
 }

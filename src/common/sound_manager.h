@@ -1,6 +1,6 @@
-// Background music and the game's short effects, with the player's music and effects switches (the stored
-// preferences "isMusicEnabled" and "isSFXEnabled"). One instance survives scene changes; everyone reaches
-// it through instance() and does nothing when there is none.
+// Background music and the game's short effects, with the player's music and effects switches (kept where
+// setSwitches says: the stored preferences "isMusicEnabled" and "isSFXEnabled" in the game). One instance
+// survives scene changes; everyone reaches it through instance() and does nothing when there is none.
 #pragma once
 
 #include <map>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/audio_device.h"
+#include "common/sound_switches.h"
 #include "platform/engine/event.h"
 #include "platform/engine/singleton.h"
 
@@ -45,6 +46,9 @@ class SoundManager : public engine::KeepFirstSingleton<SoundManager> {
   // The device every SoundManager plays through; a null device until the platform installs one.
   static void setDevice(std::shared_ptr<AudioDevice> device) { device_ = std::move(device); }
   static AudioDevice* device() { return device_.get(); }
+  // Where the music and effects switches are read and written; the creator of the SoundManager installs
+  // the player's (PlayerPreference::soundSwitches()).
+  static void setSwitches(SoundSwitches switches) { switches_ = std::move(switches); }
 
   float musicVolume = 1.0f;
   float sfxVolume = 1.0f;
@@ -76,6 +80,8 @@ class SoundManager : public engine::KeepFirstSingleton<SoundManager> {
   void logMissing(const std::string& resourcePath);
   std::set<std::string> loggedMissing_;
   static inline std::shared_ptr<AudioDevice> device_ = std::make_shared<NullAudioDevice>();
+  static inline SoundSwitches switches_;
+  static inline bool musicInMemory_ = true, effectsInMemory_ = true;  // the empty switches
 };
 
 }  // namespace ruvo

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "common/localization/l_keys.h"
 #include "platform/canvas/button.h"
 #include "platform/engine/event.h"
 #include "platform/engine/object.h"
-#include "ui/localization/l_keys.h"
 #include "ui/ui_button.h"
 #include "ui/ui_enums.h"
 

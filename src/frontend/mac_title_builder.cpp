@@ -1,5 +1,6 @@
 // The objects of the desktop title: canvas, background, logo, profile, the menu buttons, the music and
 // sound switches and the version; the windows come from mac_title_panels.cpp.
+#include "backend/player_preference.h"
 #include "cards/game.h"
 #include "cards/game_manager.h"
 #include "common/sound_manager.h"
@@ -171,6 +172,7 @@ void BuildMenu(GameObject& screen, MacTitleScene& c) {
 
 void buildMacTitleScene(engine::Scene& scene) {
   if (!GameManager::instance()) scene.CreateObject("GameManager")->AddComponent<GameManager>();
+  SoundManager::setSwitches(PlayerPreference::soundSwitches());
   if (!SoundManager::instance()) scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
 
   auto* root = scene.CreateObject("TitleCanvas");

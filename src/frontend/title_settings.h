@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/localization/l_keys.h"
+#include "common/localization/language_code.h"
 #include "platform/canvas/button.h"
 #include "platform/canvas/input_field.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "ui/localization/l_keys.h"
-#include "ui/localization/language_code.h"
 #include "ui/ui_button.h"
 
 namespace ruvo {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "backend/player_preference.h"
 #include "cards/game.h"
 #include "cards/game_manager.h"
 #include "common/sound_manager.h"
@@ -32,6 +33,7 @@ ObjectRef ref(engine::GameObject* o) {
 
 void buildGameScene(engine::Scene& scene) {
   if (!GameManager::instance()) scene.CreateObject("GameManager")->AddComponent<GameManager>();
+  SoundManager::setSwitches(PlayerPreference::soundSwitches());
   if (!SoundManager::instance()) scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
 
   auto* root = scene.CreateObject(Game::GAMESCENENAME);

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "common/localization/l_keys.h"
 #include "platform/canvas/build.h"
-#include "ui/localization/l_keys.h"
 #include "ui/ui_button.h"
 #include "ui/ui_text.h"
 

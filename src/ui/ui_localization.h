@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
+#include "common/localization/l_keys.h"
+#include "common/localization/language_code.h"
+#include "common/localization/localization_table.h"
 #include "platform/canvas/text.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "ui/localization/l_keys.h"
-#include "ui/localization/language_code.h"
-#include "ui/localization/localization_table.h"
 
 namespace ZelkUiFramework {
 

@@ -15,6 +15,7 @@ class SoundManagerTest : public ::testing::Test {
   void SetUp() override {
     harness_.GetEngine().MakeCurrent();
     PlayerPreference::bind(&harness_.GetEngine().Prefs());
+    SoundManager::setSwitches(PlayerPreference::soundSwitches());
     PlayerPreference::setIsSFXEnabled(true);
     PlayerPreference::setIsMusicEnabled(true);
     device_ = std::make_shared<NullAudioDevice>();
@@ -22,7 +23,10 @@ class SoundManagerTest : public ::testing::Test {
     sound_ = harness_.GetEngine().CreateObject("SoundManager")->AddComponent<SoundManager>();
     harness_.Frames(1);
   }
-  void TearDown() override { PlayerPreference::bind(nullptr); }
+  void TearDown() override {
+    SoundManager::setSwitches({});
+    PlayerPreference::bind(nullptr);
+  }
   int plays(const std::string& clip) {
     int n = 0;
     for (const auto& p : device_->played)

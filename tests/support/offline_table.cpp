@@ -8,10 +8,10 @@
 #include "cards/game.h"
 #include "cards/game_consts.h"
 #include "common/audio_device.h"
+#include "common/localization/language_code.h"
 #include "common/sound_manager.h"
 #include "table/game_scene_builder.h"
 #include "table/view/table_view.h"
-#include "ui/localization/language_code.h"
 #include "ui/ui_localization.h"
 
 namespace ruvo::testing {

@@ -4,6 +4,7 @@
 
 #include "backend/player_preference.h"
 #include "cards/game.h"
+#include "common/localization/l_keys.h"
 #include "common/sound_manager.h"
 #include "platform/engine/device.h"
 #include "platform/engine/engine.h"
@@ -12,7 +13,6 @@
 #include "table/view/chat_view.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
-#include "ui/localization/l_keys.h"
 
 namespace ruvo::tableview {
 

@@ -4,6 +4,7 @@
 
 #include "cards/deck.h"
 #include "cards/game.h"
+#include "common/localization/l_keys.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/button.h"
 #include "platform/canvas/canvas.h"
@@ -19,7 +20,6 @@
 #include "table/view/game_scene_ui_controller.h"
 #include "table/view/table_cues.h"
 #include "table/view/table_parts.h"
-#include "ui/localization/l_keys.h"
 #include "ui/sprite_library.h"
 #include "ui/ui_build.h"
 #include "ui/ui_image.h"

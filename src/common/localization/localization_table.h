@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/localization/l_keys.h"
-#include "ui/localization/language_code.h"
+#include "common/localization/l_keys.h"
+#include "common/localization/language_code.h"
 
 namespace ZelkUiFramework {
 

@@ -1,4 +1,4 @@
-#include "ui/localization/csv_reader.h"
+#include "common/localization/csv_reader.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "ui/localization/csv_reader.h"
-#include "ui/localization/localization_table.h"
+#include "common/localization/csv_reader.h"
+#include "common/localization/localization_table.h"
 
 namespace ZelkUiFramework {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/localization/language_code.h"
+#include "common/localization/language_code.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "ui/localization/localization_table.h"
+#include "common/localization/localization_table.h"
 
 #include <gtest/gtest.h>
 

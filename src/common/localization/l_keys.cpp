@@ -1,4 +1,4 @@
-#include "ui/localization/l_keys.h"
+#include "common/localization/l_keys.h"
 
 #include <array>
 #include <unordered_map>

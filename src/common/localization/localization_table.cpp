@@ -1,4 +1,4 @@
-#include "ui/localization/localization_table.h"
+#include "common/localization/localization_table.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "ui/localization/csv_reader.h"
+#include "common/localization/csv_reader.h"
 
 namespace ZelkUiFramework {
 namespace {
