@@ -215,13 +215,16 @@ void GameScene::onRecvdDeckFromMaster(const std::vector<std::string>& deckList) 
     mCardManager->mCardsDeck = d->HandleAs<Deck>();
   }
   // The host's deck may come while this client's countdown still runs (the clients' countdowns are a
-  // moment apart): the countdown stops, the game it would have started is counted and paid for here,
-  // and the table comes out from under the result screen.
+  // moment apart): the countdown stops, the game it would have started is counted here, and the table
+  // comes out from under the result screen.
   if (IsInvoking("startNewGameTimer")) {
     cancelNewGameTimer();
     PlayerProfile::setGamesPlayed(PlayerProfile::gamesPlayed() + 1);
-    PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
   }
+  // Online the stake is paid here, once per game: one deck is accepted per game (mIsDeckRecvd), and the
+  // game it deals is the one staked, whichever way the table got to it (seated, countdown, new host,
+  // resumed). A rejoiner caught up by a snapshot paid when that game was dealt.
+  PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
   if (mHud && (mHud->CurrentScreen() == ui_screens::GameOverScreen ||
                mHud->CurrentScreen() == ui_screens::GameOverScreenIOS))
     mHud->ShowScreen(ui_screens::GameplayScreen, nullptr, false);
@@ -514,7 +517,6 @@ void GameScene::onMasterClientSwitched() {
     mRoomMgr->closeRoom();
   } else if (showingResult && mNewGameTimer <= 0) {
     Invoke("letMasterShareDeck", 1.0, [this] { letMasterShareDeck(); });
-    PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
   }
 }
 

@@ -1,6 +1,4 @@
 // Pauses, resumes and rejoins of an online table: what a client that was away does to catch up.
-#include "backend/player_preference.h"
-#include "backend/player_profile.h"
 #include "cards/game.h"
 #include "platform/engine/engine.h"
 #include "table/game_scene.h"
@@ -277,7 +275,6 @@ void GameScene::handleResumeInResultScreen() {
       if (mRoomMgr->amIMaster()) {
         hideRejoinNotification();
         letMasterShareDeck();
-        PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
       } else {
         requestRunningTable(true);
       }

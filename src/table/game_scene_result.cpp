@@ -101,7 +101,7 @@ void GameScene::startNewGameTimer() {
             mRoomMgr->makeMeMasterClient();
         });
       }
-      PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
+      // The stake of the next game is paid when its deck comes (onRecvdDeckFromMaster).
     }
   }
   if (mHud && mHud->CurrentScreen() != ui_screens::GameplayScreen)

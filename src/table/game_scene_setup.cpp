@@ -162,7 +162,10 @@ void GameScene::initPlayers(bool isDontSendList) {
     }
   }
 
-  PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
+  // Offline the stake is paid when the table is seated. Online it is paid when the host's deck is dealt
+  // (onRecvdDeckFromMaster): a table is seated again when the host changes before the deal or a rejoiner
+  // is caught up, and neither is a new game.
+  if (!isOnlineGame()) PlayerProfile::SubtractCoins(PlayerPreference::playerBet());
   if (auto* gm = GameManager::instance()) gm->mPlayers = mPlayers;
 }
 
