@@ -16,18 +16,20 @@ set(RUVO_LAYERS
     "player data|^backend/player_|4"
     "cards|^cards/|5"
     "ui|^ui/|6"
-    # The backend manager and what builds on it: it applies the remote configuration to Game and shows
-    # the framework's dialogs.
-    "backend|^backend/|7"
-    "table|^table/|8"
-    "net|^net/|9"
-    "frontend|^frontend/|10"
-    "app|^app/|11")
+    # Where the services are and the guest login that the room layer and the backend manager share.
+    "online services|^net/online_services|7"
+    # The backend manager and what builds on it: it applies the remote configuration to Game, shows the
+    # framework's dialogs and logs in through the online services.
+    "backend|^backend/|8"
+    "table|^table/|9"
+    "net|^net/|10"
+    "frontend|^frontend/|11"
+    "app|^app/|12")
 
 # The services' one door into the client: the in-process server of the embedded default. Layers from this
-# rank up may include it.
+# rank (the online services) up may include it.
 set(RUVO_EMBEDDED_SERVICES_INCLUDE "^services/embedded/")
-set(RUVO_EMBEDDED_SERVICES_MIN_RANK 9)
+set(RUVO_EMBEDDED_SERVICES_MIN_RANK 7)
 
 # Sets OUT_NAME and OUT_RANK to the layer of PATH (relative to src/); both empty when it has none.
 function(ruvo_layer_of PATH OUT_NAME OUT_RANK)
