@@ -24,12 +24,46 @@ std::string CheckCustomId(std::string_view id) {
   return {};
 }
 
+namespace {
+
+// The code points of valid UTF-8 text (the JSON parser lets no other through).
+std::u32string CodePoints(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// Control characters of every plane a name could carry: C0, DEL, C1 (U+0085 is a line break) and the
+// line and paragraph separators.
+bool IsNameControl(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+}
+
+// Spaces and the invisible characters that show as nothing: a name may not start or end with one, so a
+// name made of them alone (say, three no-break spaces) is refused like one of plain spaces.
+bool IsBlank(char32_t cp) {
+  return cp == 0x20 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200D) || cp == 0x202F ||
+         cp == 0x205F || cp == 0x2060 || cp == 0x3000 || cp == 0xFEFF || cp == 0x180E;
+}
+
+}  // namespace
+
 std::string CheckDisplayName(std::string_view name) {
-  const size_t length = Utf8Length(name);
-  if (length < kMinDisplayNameChars || length > kMaxDisplayNameChars)
+  const std::u32string points = CodePoints(name);
+  if (points.size() < kMinDisplayNameChars || points.size() > kMaxDisplayNameChars)
     return "displayName must be 3 to 25 characters long";
-  if (HasControlCharacter(name)) return "displayName must not contain control characters";
-  if (name.front() == ' ' || name.back() == ' ') return "displayName must not start or end with a space";
+  for (char32_t cp : points)
+    if (IsNameControl(cp)) return "displayName must not contain control characters";
+  if (IsBlank(points.front()) || IsBlank(points.back()))
+    return "displayName must not start or end with a space";
   return {};
 }
 

@@ -145,6 +145,19 @@ TEST_F(BackendApiTest, InputRules) {
       {"display-name/update", {{"displayName", std::string(25, 'n')}}, 200},
       {"display-name/update", {{"displayName", std::string(26, 'n')}}, 400},
       {"display-name/update", {{"displayName", "tab\tname"}}, 400},
+      {"display-name/update", {{"displayName", std::string(1000, 'n')}}, 400},
+      {"display-name/update", {{"displayName", "     "}}, 400},
+      {"display-name/update", {{"displayName", "\u00a0\u00a0\u00a0"}}, 400},  // no-break spaces only
+      {"display-name/update", {{"displayName", "\u3000\u200b\u3000"}}, 400},  // wide and zero-width
+      {"display-name/update", {{"displayName", "ab\u0085cd"}}, 400},          // C1 line break
+      {"display-name/update", {{"displayName", "ab\u2028cd"}}, 400},          // line separator
+      {"display-name/update",
+       {{"displayName",
+         "ab\x7f"
+         "cd"}},
+       400},
+      {"display-name/update", {{"displayName", "Jo\u00a0Ann"}}, 200},  // a no-break space inside is a name
+      {"display-name/update", {{"displayName", "\xe6\x9d\x8e\xe5\xb0\x8f\xe9\xbe\x99"}}, 200},
       {"player-data/update", {{"data", tenKeys}}, 200},
       {"player-data/update", {{"data", elevenKeys}}, 400},
       {"player-data/update", {{"data", {{"big", std::string(32768, 'v')}}}}, 200},
