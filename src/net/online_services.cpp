@@ -96,7 +96,7 @@ bool OnlineServices::Locate(std::string* whyNot) {
 std::string OnlineServices::GuestCustomId() {
   auto& store = PlayerPreference::store();
   std::string id = store.GetString(kGuestIdKey);
-  if (!id.empty()) return id;
+  if (!id.empty()) return id.substr(0, kMaxCustomIdChars);
   // A device-bound id: random, made once, kept in the preferences.
   std::random_device entropy;
   static constexpr char kHex[] = "0123456789abcdef";
@@ -113,33 +113,42 @@ void OnlineServices::EnsureLoggedIn(std::function<void(bool ok)> done) {
     if (done) done(true);
     return;
   }
+  LogIn([done = std::move(done)](const backendsvc::BackendResult& result) {
+    if (done) done(result.ok);
+  });
+}
+
+void OnlineServices::LogIn(LoginCallback done) {
   if (done) waiting_.push_back(std::move(done));
   if (loggingIn_) return;
+  auto answerAll = [this](const backendsvc::BackendResult& result) {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& w : waiting)
+      w(result);
+  };
   std::string why;
   if (!Locate(&why)) {
     engine::log::Warn("online: {}", why);
-    auto waiting = std::move(waiting_);
-    waiting_.clear();
-    for (auto& w : waiting)
-      w(false);
+    backendsvc::BackendResult failed;
+    failed.error = {0, static_cast<int>(backendsvc::BackendErrorCode::kNoConnection), "NoConnection", why, 0};
+    answerAll(failed);
     return;
   }
   loggingIn_ = true;
-  backend_->LoginWithCustomId(GuestCustomId(), true, [this](const backendsvc::BackendResult& result) {
-    loggingIn_ = false;
-    if (result.ok) {
-      ticket_ = result.data.value("sessionTicket", "");
-      playerId_ = result.data.value("playerId", "");
-      if (!playerId_.empty()) PlayerPreference::setBackendAccountID(playerId_);
-      PlayerPreference::setIsLoggedIn(true);
-    } else {
-      engine::log::Warn("online: guest login failed ({})", result.error.errorMessage);
-    }
-    auto waiting = std::move(waiting_);
-    waiting_.clear();
-    for (auto& w : waiting)
-      w(LoggedIn());
-  });
+  backend_->LoginWithCustomId(
+      GuestCustomId(), true, [this, answerAll](const backendsvc::BackendResult& result) {
+        loggingIn_ = false;
+        if (result.ok) {
+          ticket_ = result.data.value("sessionTicket", "");
+          playerId_ = result.data.value("playerId", "");
+          if (!playerId_.empty()) PlayerPreference::setBackendAccountID(playerId_);
+          PlayerPreference::setIsLoggedIn(true);
+        } else {
+          engine::log::Warn("online: guest login failed ({})", result.error.errorMessage);
+        }
+        answerAll(result);
+      });
 }
 
 void OnlineServices::StartHealthChecks(int periodMs) {

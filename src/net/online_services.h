@@ -18,7 +18,8 @@
 
 namespace ruvo::backendsvc {
 class BackendClient;
-}
+struct BackendResult;
+}  // namespace ruvo::backendsvc
 namespace ruvo::embedded {
 class EmbeddedServices;
 }
@@ -49,12 +50,19 @@ class OnlineServices {
   bool Locate(std::string* whyNot);
   const ServerAddress& Address() const { return address_; }
 
-  // Logs in as the stored guest (creating the custom id and the account on the first run); `done` runs on
-  // the main thread. A login that already succeeded answers at once.
+  using LoginCallback = std::function<void(const backendsvc::BackendResult&)>;
+  // Logs in as the stored guest (creating the custom id and the account on the first run) and answers with
+  // the whole login answer, payload included; `done` runs on the main thread. Always asks the server: a
+  // caller that needs the player's data now (the backend manager) gets fresh data. A call while a login
+  // runs joins that login.
+  void LogIn(LoginCallback done);
+  // The same login, skipped when one already succeeded in this run (the room and chat tickets).
   void EnsureLoggedIn(std::function<void(bool ok)> done);
   bool LoggedIn() const { return !ticket_.empty(); }
   const std::string& Ticket() const { return ticket_; }
   const std::string& PlayerId() const { return playerId_; }
+  // The client of the located services' backend, with the ticket of the last login; none before Locate.
+  backendsvc::BackendClient* Backend() { return backend_.get(); }
   // Forgets the ticket, so the next EnsureLoggedIn logs in again (after a server restart).
   void ForgetLogin() { ticket_.clear(); }
 
@@ -62,8 +70,10 @@ class OnlineServices {
   bool Reachable() const { return reachable_.load(); }
   void StartHealthChecks(int periodMs = 1000);
 
-  // Gives every connection of this process the same identity (tests: two clients of one player).
+  // The device-bound custom id, cut to its first kMaxCustomIdChars characters. Gives every connection of
+  // this process the same identity (tests: two clients of one player).
   static std::string GuestCustomId();
+  static constexpr size_t kMaxCustomIdChars = 30;
 
  private:
   std::string configured_;
@@ -73,7 +83,7 @@ class OnlineServices {
   std::unique_ptr<backendsvc::BackendClient> backend_;
   std::string ticket_, playerId_;
   bool loggingIn_ = false;
-  std::vector<std::function<void(bool)>> waiting_;
+  std::vector<LoginCallback> waiting_;
   std::atomic<bool> reachable_{true};
   std::atomic<bool> stopChecks_{false};
   std::thread checker_;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +37,15 @@ class ServerProcess {
     for (auto& a : args)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // The server dies with the test: a test that crashes or is killed leaves no server holding the test
+    // runner's output pipe open.
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() == 1) ::_exit(1);
+      ::execve(program.c_str(), argv.data(), environ);
+      ::_exit(127);
+    }
     for (int i = 0; i < 300 && pid_ > 0; ++i) {
       std::ifstream in(portFile);
       if (in >> port_) return;
