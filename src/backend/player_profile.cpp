@@ -117,6 +117,13 @@ void PlayerProfile::InitCurrency(int coins) {
   setDeviceCoins(coins);
 }
 
+void PlayerProfile::InitGameCounters(int gamesPlayed, int gamesWon) {
+  _gamesPlayed = gamesPlayed;
+  _gamesWon = gamesWon;
+  PlayerPreference::setGamesPlayed(gamesPlayed);
+  PlayerPreference::setGamesWon(gamesWon);
+}
+
 // Online-tracked with a backend balance: the balance changes (and the device copy follows). Everything
 // else, including an online skin whose login has not produced a balance yet, changes the device balance,
 // so that no stake or win is lost while the backend is out of reach.

@@ -64,6 +64,8 @@ class PlayerProfile {
   static void setGamesWon(int value);
 
   static void InitCurrency(int coins);
+  // The backend's game counters after a login: the run's values and the device copies, written nowhere.
+  static void InitGameCounters(int gamesPlayed, int gamesWon);
   static void AddCoins(int amount);
   static void SubtractCoins(int amount);
   static PlayerProfileCC GetProfileCC();

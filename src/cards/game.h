@@ -23,11 +23,18 @@ namespace ruvo {
 using ZelkUiFramework::LKeys;
 
 // The cached game configuration of the remote configuration (its full content comes with the backend).
+// Its JSON is the remote one's, {"_configVersion": n, "_dataSample": n}; a missing field keeps its default.
 struct GameConfig {
   int configVersion = 1;
   int dataSample = 1;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GameConfig, configVersion, dataSample)
+inline void to_json(nlohmann::json& j, const GameConfig& c) {
+  j = {{"_configVersion", c.configVersion}, {"_dataSample", c.dataSample}};
+}
+inline void from_json(const nlohmann::json& j, GameConfig& c) {
+  c.configVersion = j.value("_configVersion", c.configVersion);
+  c.dataSample = j.value("_dataSample", c.dataSample);
+}
 
 class Game {
  public:

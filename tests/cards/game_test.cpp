@@ -83,7 +83,7 @@ TEST_F(GameStateTest, UiStateModeAndRandomString) {
 
 TEST_F(GameStateTest, ConfigFromStoreOrDefault) {
   Game::gameConfig.reset();
-  PlayerPreference::setGameConfig("{\"configVersion\": 7}");
+  PlayerPreference::setGameConfig("{\"_configVersion\": 7}");
   EXPECT_EQ(Game::config().configVersion, 7);
   EXPECT_FALSE(Game::gameConfig.has_value());  // parsed on each access, not cached
   PlayerPreference::setGameConfig("");

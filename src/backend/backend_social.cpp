@@ -1,0 +1,88 @@
+// Leaderboards, the friends list, adding a friend, and the players' pictures.
+#include "backend/backend_manager.h"
+#include "backend/backend_values.h"
+#include "backend/player_profile.h"
+#include "cards/game.h"
+#include "platform/engine/log.h"
+#include "ui/game_skins.h"
+
+namespace ZelkUiFramework {
+
+using ruvo::PlayerProfile;
+using ruvo::backendsvc::BackendResult;
+
+void BackendManager::GetTopPlayersLeaderboard(const std::string& statisticName, int maxResultsCount,
+                                              GetLeaderboard done) {
+  if (!CanCallBackend()) return;
+  client()->GetLeaderboard(
+      statisticName, maxResultsCount,
+      [alive = std::weak_ptr<bool>(alive_), done = std::move(done)](const BackendResult& r) {
+        if (!alive.lock() || !done) return;
+        if (!r.ok) return done(false, {});
+        done(true, ruvo::backendsvc::ParseLeaderboard(r.data));
+      });
+}
+
+void BackendManager::GetFriendsList(GetFriends done) {
+  if (!CanCallBackend()) return;
+  client()->GetFriends([alive = std::weak_ptr<bool>(alive_), done = std::move(done)](const BackendResult& r) {
+    if (!alive.lock() || !done) return;
+    if (!r.ok) return done(false, {});
+    done(true, ruvo::backendsvc::ParseFriends(r.data));
+  });
+}
+
+void BackendManager::AddFriend(const std::string& friendBackendId, WriteDone done) {
+  if (!CanCallBackend()) {
+    if (done)
+      done(false, BackendError{0, static_cast<int>(ruvo::backendsvc::BackendErrorCode::kNotLoggedIn),
+                               "NotLoggedIn", "offline or not logged in", 0});
+    return;
+  }
+  client()->AddFriend(friendBackendId, [alive = std::weak_ptr<bool>(alive_), friendBackendId,
+                                        done = std::move(done)](const BackendResult& r) {
+    if (!alive.lock()) return;
+    if (r.ok) {
+      if (countAchievementStep)
+        for (const char* id : {"add1friend", "add10friends", "add25friends"})
+          countAchievementStep(id, 1);
+    } else {
+      ruvo::engine::log::Warn("backend: friend {} not added ({})", friendBackendId, r.error.errorMessage);
+    }
+    if (done) done(r.ok, r.ok ? std::nullopt : std::optional<BackendError>(r.error));
+  });
+}
+
+std::optional<std::string> BackendManager::GuestAvatarSprite(int index, bool fakeOnline) const {
+  const GameData& data = GameSkinData::gameSkin().currentGameData();
+  const auto& sprites = fakeOnline ? data.onlineFakePlayerAvatars : data.guestAvatars;
+  if (index < 0 || index >= static_cast<int>(sprites.size())) return std::nullopt;
+  return sprites[static_cast<size_t>(index)];
+}
+
+void BackendManager::GetProfileImage(const std::string& backendId, const std::string& avatarUrl,
+                                     SpriteCallback done, bool isFakeOnline) {
+  if (!done) return;
+  const int index = AvatarIndexFromUrl(avatarUrl);
+  if (index >= 0) return done(GuestAvatarSprite(index, false));
+  // A negative index: the account itself says which picture it has.
+  if (!CanCallBackend()) return done(std::nullopt);
+  GetPlayerAccountInfo(
+      backendId, [this, done = std::move(done), isFakeOnline](bool found, const AccountInfo& info) {
+        const int accountIndex = found ? AvatarIndexFromUrl(info.avatarUrl) : -1;
+        done(accountIndex >= 0 ? GuestAvatarSprite(accountIndex, isFakeOnline) : std::nullopt);
+      });
+}
+
+void BackendManager::GetLocalPlayerProfileImage(SpriteCallback done) {
+  if (!done || loginType != LoginType::Guest) return;
+  if (PlayerProfile::guestAvatarIndex() < 0 && loggedInToCurrentSession) {
+    const int index = AvatarIndexFromUrl(GetLocalUserAvatarURL());
+    if (index < 0) return done(std::nullopt);
+    PlayerProfile::setGuestAvatarIndex(index);
+    return done(GuestAvatarSprite(index, false));
+  }
+  done(GuestAvatarSprite(PlayerProfile::guestAvatarIndex(), false));
+}
+
+}  // namespace ZelkUiFramework
