@@ -9,6 +9,7 @@
 #include "cards/game.h"
 #include "common/sound_manager.h"
 #include "frontend/dialog_keyboard.h"
+#include "frontend/intro_screen_ui_controller.h"
 #include "frontend/mac_title_scene.h"
 #include "frontend/ui_boot_scene.h"
 #include "platform/canvas/screen.h"
@@ -75,13 +76,7 @@ void RegisterScenes(engine::Engine& engine) {
   scenes.Register(kGalleryScene, BuildGalleryScene);
   scenes.Register(kBootSceneName, buildBootScene);
   scenes.Register(Game::MACTITLESCENE, buildMacTitleScene);
-  // The main menu of the phone skins is not built yet: their boot shows the desktop title instead.
-  if (!scenes.Has(Game::INTROSCENENAME))
-    scenes.Register(Game::INTROSCENENAME, [](engine::Scene& scene) {
-      engine::log::Warn("{}: the main menu is not part of this build; showing the desktop title instead",
-                        Game::INTROSCENENAME);
-      buildMacTitleScene(scene);
-    });
+  scenes.Register(Game::INTROSCENENAME, buildIntroScene);
   registerTableScenes(scenes);
 }
 

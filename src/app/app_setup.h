@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/audio_device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/event.h"
-#include "platform/engine/audio_device.h"
 
 namespace ruvo::app {
 
@@ -24,8 +24,8 @@ struct AppOptions {
 int LoadAssets(const AppOptions& options);
 // Creates the persistent message layer and sound manager (with `audio`, or the null device).
 void CreateServices(engine::Engine& engine, std::shared_ptr<audio::AudioDevice> audio);
-// Registers every scene the client can load: the gallery, the boot scene, the desktop title (also
-// standing in for the main menu, which this build lacks) and the table.
+// Registers every scene the client can load: the gallery, the boot scene, the desktop title, the main
+// menu of the phone skins and the table.
 void RegisterScenes(engine::Engine& engine);
 
 // Prints "scene NAME" for every scene load and "screen NAME" for every screen change on stdout, flushed,

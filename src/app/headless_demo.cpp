@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "app/gallery.h"
+#include "app/online_setup.h"
 #include "cards/game.h"
+#include "net/online_services.h"
+#include "platform/canvas/event_system.h"
 #include "platform/engine/harness.h"
 #include "ui/dialog_box.h"
 
@@ -46,6 +49,23 @@ int RunHeadlessDemo(const AppOptions& options, double seconds) {
               engine.Time().frameCount, engine.ComponentCount(), engine.Time().time,
               failures == 0 ? "dialog, loading screen and toast behaved" : "some steps misbehaved");
   return failures == 0 ? 0 : 1;
+}
+
+int RunHeadlessBoot(const AppOptions& options, double seconds, bool trace, const std::string& server) {
+  engine::Harness harness;
+  engine::Engine& engine = harness.GetEngine();
+  canvas::EventSystem events(engine);
+  const int skin = LoadAssets(options);
+  CreateServices(engine, nullptr);
+  RegisterScenes(engine);
+  auto online = InstallOnline(engine, ConfiguredServer(server));
+  std::vector<engine::Subscription> traces;
+  if (trace) TraceScenesAndScreens(engine, traces);
+  engine.Scenes().LoadScene(kBootScene);
+  harness.Advance(seconds);
+  std::printf("ruvo (headless): skin %d, %.1f s of virtual time, scene %s\n", skin, engine.Time().time,
+              engine.Scenes().ActiveScene() ? engine.Scenes().ActiveScene()->Name().c_str() : "none");
+  return 0;
 }
 
 }  // namespace ruvo::app

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     if (seed) play.seed = seed;
     return ruvo::app::RunHeadlessPlay(options, play);
   }
-  if (headless) return ruvo::app::RunHeadlessDemo(options, seconds > 0 ? seconds : 6);
+  if (headless && gallery) return ruvo::app::RunHeadlessDemo(options, seconds > 0 ? seconds : 6);
+  if (headless) return ruvo::app::RunHeadlessBoot(options, seconds > 0 ? seconds : 6, trace, server);
 
   int width = 1280, height = 720;
   if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 240) {

@@ -32,8 +32,10 @@ TEST_F(BootAndTitle, BootWaitsOneSecondThenLoadsTheTitleForTheDesktopSkinAndTheM
     harness.Advance(0.1);
     EXPECT_EQ(engine->Scenes().GetScene(kBootSceneName), nullptr);
     ASSERT_NE(engine->Scenes().GetScene(c.scene), nullptr);
-    // Until the main menu exists, its scene name shows the desktop title.
-    EXPECT_NE(Title(), nullptr);
+    if (c.skin == 10)
+      EXPECT_NE(Title(), nullptr);
+    else
+      EXPECT_NE(FindObject(*engine, "IntroCanvas/IntroController"), nullptr) << "the main menu";
   }
 }
 

@@ -1,0 +1,47 @@
+// Pieces the main menu's builder files share: buttons bound to the controller, labels, the window frame.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "frontend/intro_screen_ui_controller.h"
+#include "platform/engine/object.h"
+#include "ui/localization/l_keys.h"
+#include "ui/ui_button.h"
+#include "ui/ui_enums.h"
+
+namespace ruvo::intro_build {
+
+using ZelkUiFramework::LKeys;
+
+// A styled, localised button that calls `action` when clicked.
+ZelkUiFramework::UIButton* Button(engine::GameObject& parent, const std::string& name, LKeys key,
+                                  const std::string& style, engine::Vec2 anchor, engine::Vec2 position,
+                                  engine::Vec2 size, std::function<void()> action);
+// A button with a fixed caption (a language in its own name, a stake).
+ZelkUiFramework::UIButton* TextButton(engine::GameObject& parent, const std::string& name,
+                                      const std::string& caption, const std::string& style,
+                                      engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
+                                      std::function<void()> action);
+// A localised label of a text style in a rectangle.
+engine::GameObject* KeyLabel(engine::GameObject& parent, const std::string& name,
+                             const std::string& textStyle, LKeys key, engine::Vec2 anchor,
+                             engine::Vec2 position, engine::Vec2 size);
+// A picture from the sprite library.
+engine::GameObject* Picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
+                            engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size);
+// A one-line text entry with a localised placeholder.
+canvas::InputField* TextField(engine::GameObject& parent, const std::string& name, LKeys placeholder,
+                              engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size, int limit);
+
+// A menu window: dim layer, panel, title and close button, registered with the controller; hidden.
+engine::GameObject* Window(engine::GameObject& safeArea, const std::string& name, UIWindows id,
+                           engine::Vec2 size, LKeys title, IntroScreenUIController& controller,
+                           std::function<void()> onClose);
+
+// The windows (intro_windows.cpp).
+void BuildGuestLoginWindow(engine::GameObject& safeArea, IntroScreenUIController& c);
+void BuildBetWindow(engine::GameObject& safeArea, IntroScreenUIController& c, bool ios);
+void BuildPrivateRoomWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
+
+}  // namespace ruvo::intro_build

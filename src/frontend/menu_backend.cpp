@@ -1,0 +1,38 @@
+#include "frontend/menu_backend.h"
+
+#include "backend/player_preference.h"
+
+namespace ruvo {
+
+namespace {
+MenuBackend* installed = nullptr;
+}
+
+MenuBackend& MenuBackend::Current() {
+  static MenuBackend offline;
+  return installed ? *installed : offline;
+}
+
+void MenuBackend::Install(MenuBackend* backend) {
+  installed = backend;
+}
+
+void MenuBackend::Login(const std::string& loginType) {
+  // Without the services the guest is registered on this device only: the next start logs in the same
+  // way, no session with the services exists (online play stays closed), and the setup ends
+  // unsuccessfully, so the menu goes on to the main menu, where offline play works.
+  newAccount_ = !PlayerPreference::isLoggedIn();
+  PlayerPreference::setIsLoggedIn(true);
+  PlayerPreference::setLoginType(loginType);
+  PlayerPreference::save();
+  onLoginEvent.Raise(true, loginType, newAccount_, "");
+  onBackendSetupCompleteEvent.Raise(false);
+}
+
+void MenuBackend::GetLocalPlayerTitleData(const std::string&, DataCallback callback) {
+  if (callback) callback(false, {});
+}
+
+void MenuBackend::UpdateUserData(const std::string&, const std::string&, bool) {}
+
+}  // namespace ruvo

@@ -1,0 +1,51 @@
+// What the main menu asks of the game backend: the login, whether it succeeded in this run, the guest's
+// name, two statistics and the launch frequency of the start-of-run advertisement. The backend manager
+// installs its own answers with Install; until one is installed the menu runs on the offline answers:
+// a login registers the guest on this device only (stored isLoggedIn and loginType) and ends at once as
+// a setup without the services, no session with the services exists, reads fail. That is the path of a
+// device without the services.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/event.h"
+
+namespace ruvo {
+
+class MenuBackend {
+ public:
+  using DataCallback = std::function<void(bool ok, const std::string& value)>;
+
+  virtual ~MenuBackend() = default;
+
+  // Starts a login of `loginType` (a LoginType member name such as "Guest"); the end of the setup that
+  // follows is raised on onBackendSetupCompleteEvent, the login's own outcome on onLoginEvent.
+  virtual void Login(const std::string& loginType);
+  virtual bool loggedInToCurrentSession() const { return false; }
+  // Whether the login of this run created the account.
+  virtual bool isNewAccount() const { return newAccount_; }
+  virtual void setGuestname(const std::string& name) { guestname_ = name; }
+  virtual const std::string& guestname() const { return guestname_; }
+  // Reads one record of the player's data (`GetLocalPlayerTitleData`).
+  virtual void GetLocalPlayerTitleData(const std::string& key, DataCallback callback);
+  // Writes one record of the player's data; `isPrivate` keeps it from other players.
+  virtual void UpdateUserData(const std::string& key, const std::string& value, bool isPrivate);
+  // Every how many launches the start-of-run advertisement may show (0 never), from the remote settings.
+  virtual int interstitialLaunchFrequncy() const { return 1; }
+
+  engine::Event<bool> onBackendSetupCompleteEvent;
+  // success, login type, new account, error text.
+  engine::Event<bool, const std::string&, bool, const std::string&> onLoginEvent;
+
+  // The installed backend, else the offline one of the process.
+  static MenuBackend& Current();
+  // Installs `backend` (not owned; nullptr goes back to the offline answers).
+  static void Install(MenuBackend* backend);
+
+ private:
+  std::string guestname_;
+  bool newAccount_ = false;
+};
+
+}  // namespace ruvo
