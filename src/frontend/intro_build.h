@@ -6,7 +6,7 @@
 
 #include "frontend/intro_screen_ui_controller.h"
 #include "platform/engine/object.h"
-#include "ui/localization/l_keys.h"
+#include "common/localization/l_keys.h"
 #include "ui/ui_button.h"
 #include "ui/ui_enums.h"
 

@@ -1,6 +1,7 @@
 // The objects of the main menu scene: canvas, background, the splash, the language choice and the main
 // menu screens, the shared builders; the windows come from intro_windows.cpp. Every page is one centred
 // column, so the same layout serves a wide window and a phone held upright.
+#include "backend/player_preference.h"
 #include "cards/game.h"
 #include "cards/game_manager.h"
 #include "common/sound_manager.h"
@@ -260,6 +261,7 @@ void BuildMainMenu(GameObject& safe, IntroScreenUIController& c) {
 
 void buildIntroScene(engine::Scene& scene) {
   if (!GameManager::instance()) scene.CreateObject("GameManager")->AddComponent<GameManager>();
+  SoundManager::setSwitches(PlayerPreference::soundSwitches());
   if (!SoundManager::instance()) scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
 
   auto* root = scene.CreateObject("IntroCanvas");

@@ -18,8 +18,8 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tween.h"
-#include "ui/localization/l_keys.h"
-#include "ui/localization/language_code.h"
+#include "common/localization/l_keys.h"
+#include "common/localization/language_code.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_style.h"
 
