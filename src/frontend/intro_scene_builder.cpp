@@ -1,6 +1,8 @@
 // The objects of the main menu scene: canvas, background, the splash, the language choice and the main
 // menu screens, the shared builders; the windows come from intro_windows.cpp. Every page is one centred
 // column, so the same layout serves a wide window and a phone held upright.
+#include <algorithm>
+
 #include "backend/player_preference.h"
 #include "cards/game.h"
 #include "cards/game_manager.h"
@@ -132,6 +134,27 @@ GameObject* Window(GameObject& safeArea, const std::string& name, UIWindows id, 
 namespace {
 
 using intro_build::KeyLabel;
+
+// Keeps the background drawn at the window's own pixel size, so it covers a wide and an upright window
+// without being stretched.
+class CoverBackground : public engine::Component {
+ public:
+  void LateUpdate() override {
+    const auto& screen = canvas::Screen::Get();
+    const Vec2 pixels{screen.width * screen.pixelsPerPoint, screen.height * screen.pixelsPerPoint};
+    if (pixels == pixels_) return;
+    pixels_ = pixels;
+    if (auto* image = GetGameObject().GetComponent<canvas::Image>()) {
+      image->sprite =
+          SpriteLibrary::Current().Get("title_background", int(std::clamp(pixels.x, 320.0f, 3840.0f)),
+                                       int(std::clamp(pixels.y, 240.0f, 3840.0f)));
+      if (image->sprite) image->color = {1, 1, 1, 1};
+    }
+  }
+
+ private:
+  Vec2 pixels_{};
+};
 using intro_build::Picture;
 using ZelkUiFramework::LKeys;
 
@@ -162,7 +185,7 @@ void BuildLanguageChoice(GameObject& safe, IntroScreenUIController& c) {
   Picture(page, "Logo", "logo", {0.5f, 1}, {0, -60}, {560, 228});
   auto* group = AddRect(page, "LanguageButtons", {0.5f, 0.5f}, {0, -110}, {900, 560});
   KeyLabel(*group, "Title", "Heading", LKeys::SELECTLANGUAGE, {0.5f, 1}, {0, 0}, {880, 80});
-  KeyLabel(*group, "Tip", "Caption", LKeys::TIPSELECTLANG, {0.5f, 1}, {0, -80}, {880, 60});
+  KeyLabel(*group, "Tip", "Caption", LKeys::TIPSELECTLANG, {0.5f, 1}, {0, -76}, {880, 76});
   // Each language in its own name, two to a row.
   struct Language {
     const char* name;
@@ -278,6 +301,7 @@ void buildIntroScene(engine::Scene& scene) {
   bg->sprite = SpriteLibrary::Current().Get("title_background", 1920, 1080);
   if (bg->sprite) bg->color = {1, 1, 1, 1};
   bg->raycastTarget = false;
+  background->AddComponent<CoverBackground>();
 
   auto* safe = AddStretched(*root, "SafeArea");
   safe->AddComponent<ZelkUiFramework::SafeArea>();

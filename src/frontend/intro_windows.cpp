@@ -63,10 +63,9 @@ UIGuestAvatar* AvatarTile(GameObject& parent, const std::string& name) {
 }
 
 // A row of three options (a player count or a stake): each a bright/grey card with a caption and a
-// highlight ring; `onPick` gets the option's value.
+// highlight ring, captioned by `captionKeys` (or the value); `onPick` gets the option's value.
 void OptionRow(GameObject& window, const std::string& name, float top, const std::array<int, 3>& values,
-               const std::function<std::string(int)>& caption,
-               std::array<engine::Handle<GameObject>, 3>& options,
+               const LKeys* captionKeys, std::array<engine::Handle<GameObject>, 3>& options,
                std::array<engine::Handle<GameObject>, 3>& highlights, const std::function<void(int)>& onPick,
                bool ios) {
   auto* row = AddRect(window, name, {0.5f, 1}, {0, top}, {860, ios ? 96.0f : 130.0f});
@@ -89,7 +88,11 @@ void OptionRow(GameObject& window, const std::string& name, float top, const std
     card->sprite = ZelkUiFramework::SpriteLibrary::Current().Get(ios ? "button_secondary" : "button_primary",
                                                                  int(size.x), int(size.y));
     auto* label = AddStretched(*option, "Label", 6);
-    ZelkUiFramework::AddLabel(*label, "ButtonText", caption(value));
+    // Player counts are words of the language; stakes are plain numbers.
+    if (captionKeys)
+      ZelkUiFramework::AddLabel(*label, "ButtonText", "", captionKeys[i]);
+    else
+      ZelkUiFramework::AddLabel(*label, "ButtonText", std::to_string(value));
     auto* button = option->AddComponent<canvas::Button>();
     button->tint = false;  // the bright or grey look is the choice
     option->AddComponent<SubscriptionHolder>()->subscriptions.push_back(
@@ -98,10 +101,6 @@ void OptionRow(GameObject& window, const std::string& name, float top, const std
     options[i] = option->GetHandle();
     highlights[i] = ring->GetHandle();
   }
-}
-
-std::string Coins(int value) {
-  return std::to_string(value);
 }
 
 }  // namespace
@@ -152,15 +151,14 @@ void BuildBetWindow(GameObject& safeArea, IntroScreenUIController& c, bool ios) 
   auto ref = screen->HandleAs<RoomTypeScreen>();
   const LKeys counts[] = {LKeys::PLAYERS2, LKeys::PLAYERS3, LKeys::PLAYERS4};
   OptionRow(
-      *window, "Players", -130, kPlayerOptions, [&counts](int n) { return Game::GetLocTxt(counts[n - 2]); },
-      screen->mPlayerToggles, screen->mAnimsPlayer,
+      *window, "Players", -130, kPlayerOptions, counts, screen->mPlayerToggles, screen->mAnimsPlayer,
       [ref](int n) {
         if (ref) ref->onPlayersChanged(n);
       },
       ios);
   KeyLabel(*window, "StakeTitle", "DialogTitle", LKeys::SELECTBET, {0.5f, 1}, {0, -300}, {860, 70});
   OptionRow(
-      *window, "Stakes", -390, kStakeOptions, Coins, screen->mBetToggles, screen->mAnimsBet,
+      *window, "Stakes", -390, kStakeOptions, nullptr, screen->mBetToggles, screen->mAnimsBet,
       [ref](int bet) {
         if (ref) ref->onBetChanged(bet);
       },
@@ -179,7 +177,7 @@ void BuildPrivateRoomWindows(GameObject& safeArea, IntroScreenUIController& c) {
     auto* options = window->AddComponent<PvtRoomTypeWindow>();
     auto ref = options->HandleAs<PvtRoomTypeWindow>();
     OptionRow(
-        *window, "Stakes", -220, kStakeOptions, Coins, options->mBetToggles, options->mAnimsBet,
+        *window, "Stakes", -220, kStakeOptions, nullptr, options->mBetToggles, options->mAnimsBet,
         [ref](int bet) {
           if (ref) ref->onBetChanged(bet);
         },
@@ -196,7 +194,7 @@ void BuildPrivateRoomWindows(GameObject& safeArea, IntroScreenUIController& c) {
     auto* options = window->AddComponent<PvtRoomJoinScreen>();
     auto ref = options->HandleAs<PvtRoomJoinScreen>();
     OptionRow(
-        *window, "Stakes", -130, kStakeOptions, Coins, options->mBetToggles, options->mAnimsBet,
+        *window, "Stakes", -130, kStakeOptions, nullptr, options->mBetToggles, options->mAnimsBet,
         [ref](int bet) {
           if (ref) ref->onBetChanged(bet);
         },

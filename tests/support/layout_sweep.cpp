@@ -63,6 +63,19 @@ bool Reachable(const canvas::EventSystem& events, engine::GameObject& element) {
   return false;
 }
 
+// Whether the element is scrolled out of sight: its centre lies outside the clipping rectangle of a
+// scroll view it sits in (a RectMask ancestor). Such an element is not on screen until scrolled to.
+bool ClippedAway(const engine::GameObject& element) {
+  const engine::Rect r = element.GetTransform().WorldRect();
+  const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  for (const engine::GameObject* p = element.Parent(); p; p = p->Parent()) {
+    if (!p->GetComponent<canvas::RectMask>()) continue;
+    const engine::Rect m = p->GetTransform().WorldRect();
+    if (cx < m.x || cx > m.x + m.width || cy < m.y || cy > m.y + m.height) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string PathOf(const engine::GameObject& object) {
@@ -110,7 +123,7 @@ std::vector<LayoutProblem> CheckLayout(engine::Engine& engine, const LayoutOptio
                                 std::to_string(int(t->ContentRect().width)) + " x " +
                                 std::to_string(int(t->ContentRect().height))});
     }
-    if (IsInteractive(*o)) {
+    if (IsInteractive(*o) && !ClippedAway(*o)) {
       interactive.push_back(o);
       const engine::Rect r = o->GetTransform().WorldRect();
       if (offscreen(r)) problems.push_back({"offscreen", PathOf(*o), RectText(r)});

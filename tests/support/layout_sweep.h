@@ -1,6 +1,7 @@
 // The layout check every scene's interface tests run: with a screen or window on top, no visible text
 // overflows its box, nothing interactive leaves the screen, no two interactive elements that the
-// pointer can reach overlap, and every interactive element of the layer on top can be reached.
+// pointer can reach overlap, and every interactive element of the layer on top can be reached. An element
+// scrolled out of its scroll view (its centre outside a RectMask ancestor) is not on screen and not checked.
 //
 // Use: set canvas::Screen to the size to check, open what you want on top, let its transitions end,
 // then `auto problems = CheckLayout(engine, {"TitleCanvas/SafeArea/PlayerCountWindow"});` and expect

@@ -1,0 +1,70 @@
+// Every screen and window of the main menu at wide, 4:3 and upright window sizes in every language: no
+// text overflows its box, nothing interactive leaves the screen or overlaps another, and everything on
+// the layer on top can be reached (the avatar tiles scrolled out of their row are not on screen).
+#include <gmock/gmock.h>
+
+#include "tests/frontend/intro_fixture.h"
+
+namespace ruvo::testing {
+namespace {
+
+struct MenuSize {
+  float width, height;
+};
+
+class IntroLayout : public IntroFixture, public ::testing::WithParamInterface<MenuSize> {};
+
+TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
+  canvas::Screen::SetSize(GetParam().width, GetParam().height);
+  PlayerProfile::setPlayerName("Valentina");
+  engine->Scenes().LoadScene(Game::INTROSCENENAME);
+  harness.Advance(0.6);
+  auto& menu = *Menu();
+  struct Layer {
+    const char* name;
+    std::function<void()> open;
+    std::string top;
+  };
+  const std::string safe = kIntroSafeArea;
+  const std::vector<Layer> layers = {
+      {"splash", [] {}, safe + "/SplashScreen"},
+      {"languages", [&] { harness.Advance(2.5); }, kLanguageButtons},
+      {"guest", [&] { menu.ShowGuestLoginWindow(); }, kGuestWindow},
+      {"menu",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ContinueToMainMenu();
+       },
+       kMainMenu},
+      {"bet", [&] { menu.onShowRoomTypeScreen(); }, kBetWindow},
+      {"private", [&] { menu.ShowWindow(UIWindows::PvtRoomTypeWindow); }, kPvtTypeWindow},
+      {"room code", [&] { menu.ShowWindow(UIWindows::PvtRoomJoinWindow); }, kPvtJoinWindow},
+      {"quit",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ShowQuitDialog();
+       },
+       kDialogPanel},
+  };
+  for (const Layer& layer : layers) {
+    SCOPED_TRACE(layer.name);
+    layer.open();
+    harness.Advance(layer.top == safe + "/SplashScreen" ? 0.3 : 1.6);
+    for (int l = 0; l < ZelkUiFramework::kLanguageCount; ++l) {
+      SCOPED_TRACE(l);
+      ZelkUiFramework::UILocalization::SetLanguage(ZelkUiFramework::LanguageCode(l));
+      harness.Advance(0.05);
+      LayoutOptions options;
+      options.topLayers = {layer.top};
+      const auto problems = CheckLayout(*engine, options);
+      EXPECT_THAT(problems, ::testing::IsEmpty()) << Describe(problems);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, IntroLayout,
+                         ::testing::Values(MenuSize{1280, 720}, MenuSize{1920, 1080}, MenuSize{1024, 768},
+                                           MenuSize{800, 600}, MenuSize{720, 1280}));
+
+}  // namespace
+}  // namespace ruvo::testing

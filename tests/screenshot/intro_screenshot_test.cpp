@@ -1,0 +1,168 @@
+// The main menu scene drawn by the software renderer under SDL's dummy video driver, wide (1280×720) and
+// upright (720×1280), in every language: the splash, the language choice, the guest login window, the
+// main menu, the bet window (and its skin 2 look), the private-room windows, the not-enough-coins prompt
+// and the quit dialog. Checked by structure: with each layer on top no text overflows its box with the
+// real fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached.
+// The PNGs stay in the build tree (screenshots/intro_*.png) for people to look at.
+#include <gmock/gmock.h>
+
+#include "app/app_setup.h"
+#include "backend/player_preference.h"
+#include "backend/player_profile.h"
+#include "cards/game.h"
+#include "frontend/intro_screen_ui_controller.h"
+#include "frontend/menu_backend.h"
+#include "screenshot_fixture.h"
+#include "support/layout_sweep.h"
+#include "ui/dialog_box.h"
+#include "ui/ui_hooks.h"
+#include "ui/ui_localization.h"
+
+namespace ruvo {
+namespace {
+
+using testing::CheckLayout;
+using testing::Describe;
+using testing::FindObject;
+using ZelkUiFramework::LanguageCode;
+
+const std::string kSafe = "IntroCanvas/SafeArea";
+const std::string kDialog = "DialogBox/DialogLayer/DialogScreen/DialogPanel";
+
+struct WindowSize {
+  int width, height;
+  const char* name;
+};
+
+class IntroScreenshot : public testing::ScreenshotTest, public ::testing::WithParamInterface<WindowSize> {
+ protected:
+  void SetUp() override {
+    Game::tweeningUI = false;
+    UIGame::activeScreen = {};
+    UIGame::activeWindow = {};
+    PlayerProfile::resetForTests();
+    MenuBackend::Install(nullptr);
+    Game::connectivityProbe = [] { return true; };
+    StartScreen(GetParam().width, GetParam().height);
+    if (HasFatalFailure()) return;
+  }
+  void TearDown() override {
+    Game::connectivityProbe = nullptr;
+    ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::en);
+    StopScreen();
+  }
+  IntroScreenUIController& Load(int skin) {
+    engine::Engine& e = harness->GetEngine();
+    app::AppOptions options;
+    options.skin = skin;
+    options.language = "en";
+    app::LoadAssets(options);
+    PlayerPreference::store().DeleteAll();
+    PlayerPreference::firstLaunchSetup();
+    PlayerProfile::setPlayerName("Valentina");
+    PlayerProfile::setGuestAvatarIndex(4);
+    app::CreateServices(e, nullptr);
+    app::RegisterScenes(e);
+    e.Scenes().LoadScene(Game::INTROSCENENAME);
+    harness->Advance(1.0);
+    return *FindObject(e, "IntroCanvas/IntroController")->GetComponent<IntroScreenUIController>();
+  }
+  void ExpectLayoutClean(const std::string& top) {
+    testing::LayoutOptions options;
+    options.topLayers = {top};
+    const auto problems = CheckLayout(harness->GetEngine(), options);
+    EXPECT_THAT(problems, ::testing::IsEmpty()) << Describe(problems);
+  }
+  void ExpectShown(const std::string& path) {
+    auto* o = FindObject(harness->GetEngine(), path);
+    ASSERT_NE(o, nullptr) << path;
+    EXPECT_TRUE(o->ActiveInHierarchy()) << path;
+  }
+  std::string Name(const std::string& what, LanguageCode language) {
+    return std::string("intro_") + what + "_" + std::string(ZelkUiFramework::ToString(language)) + "_" +
+           GetParam().name;
+  }
+};
+
+TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
+  auto& menu = Load(0);
+  struct Layer {
+    const char* name;
+    std::function<void()> open;
+    std::string top;
+  };
+  const std::vector<Layer> layers = {
+      {"splash", [] {}, kSafe + "/SplashScreen"},
+      {"languages", [&] { harness->Advance(2.5); }, kSafe + "/LoginScreen/LanguageButtons"},
+      {"guest", [&] { menu.ShowGuestLoginWindow(); }, kSafe + "/GuestLoginWindow"},
+      {"menu",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ContinueToMainMenu();
+       },
+       kSafe + "/MainMenuScreen"},
+      {"bet",
+       [&] {
+         Game::SetGameMode(Game::PlayModes::Offline);
+         menu.onShowRoomTypeScreen();
+       },
+       kSafe + "/BetSelectionWindow"},
+      {"private", [&] { menu.ShowWindow(UIWindows::PvtRoomTypeWindow); }, kSafe + "/PvtRoomTypeWindow"},
+      {"roomcode", [&] { menu.ShowWindow(UIWindows::PvtRoomJoinWindow); }, kSafe + "/PvtRoomJoinWindow"},
+      {"coins",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.onNotEnoughCoins(100);
+       },
+       kDialog},
+      {"quit",
+       [&] {
+         DialogBox::ForceCloseDialogWithCancelCallback();
+         harness->Advance(0.8);
+         menu.ShowQuitDialog();
+       },
+       kDialog},
+  };
+  for (const Layer& layer : layers) {
+    SCOPED_TRACE(layer.name);
+    layer.open();
+    // Transitions, pop-ins and the avatar row's scroll (the splash is looked at while it is up).
+    harness->Advance(layer.top == kSafe + "/SplashScreen" ? 0.5 : 1.6);
+    for (int l = 0; l < ZelkUiFramework::kLanguageCount; ++l) {
+      const auto language = LanguageCode(l);
+      SCOPED_TRACE(std::string(ZelkUiFramework::ToString(language)));
+      ZelkUiFramework::UILocalization::SetLanguage(language);
+      harness->Advance(0.1);
+      ExpectShown(layer.top);
+      ExpectLayoutClean(layer.top);
+      if (language == LanguageCode::en || language == LanguageCode::de) Shoot(Name(layer.name, language));
+    }
+    ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::en);
+  }
+}
+
+TEST_P(IntroScreenshot, SkinTwoHasItsOwnBetWindow) {
+  auto& menu = Load(2);
+  menu.ContinueToMainMenu();
+  harness->Advance(1.0);
+  Game::SetGameMode(Game::PlayModes::Offline);
+  menu.onShowRoomTypeScreen();
+  harness->Advance(1.2);
+  const std::string window = kSafe + "/BetSelectionWindowIOS";
+  ExpectShown(window);
+  for (int l = 0; l < ZelkUiFramework::kLanguageCount; ++l) {
+    const auto language = LanguageCode(l);
+    SCOPED_TRACE(std::string(ZelkUiFramework::ToString(language)));
+    ZelkUiFramework::UILocalization::SetLanguage(language);
+    harness->Advance(0.1);
+    ExpectLayoutClean(window);
+    if (language == LanguageCode::en) Shoot(Name("bet_skin2", language));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, IntroScreenshot,
+                         ::testing::Values(WindowSize{1280, 720, "wide"}, WindowSize{720, 1280, "upright"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ruvo
