@@ -9,6 +9,7 @@
 
 #include "app/online_setup.h"
 #include "backend/player_preference.h"
+#include "backend/player_profile.h"
 #include "cards/game.h"
 #include "cards/game_consts.h"
 #include "cards/game_manager.h"
@@ -224,6 +225,7 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
   table->GetGameObject().AddComponent<LocalSeatBot>(online.seed * 31 + 7, 0.2);
 
   int completed = 0, refusedAtStart = 0;
+  int coinsToSay = 0;  // a game whose coins line is due
   bool forged = !online.forgeMove;
   int localTurns = 0;
   keep.push_back(GameScene::onGameOver.Subscribe([&](int) {
@@ -241,6 +243,7 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
                  t->tableHashText(current ? current->mID : -1).c_str());
     manager->clearGameDesyncs();
     refusedAtStart = t->refusedMoves;
+    coinsToSay = completed;  // once the result has paid (the same call, after this event)
   }));
   keep.push_back(GameScene::onTurnStarted.Subscribe([&](int seat) {
     if (online.trace && seat == GameScene::YOU) Say("my turn");
@@ -282,6 +285,12 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
       continue;
     }
     loop.Frame();
+    if (coinsToSay) {
+      std::printf("coins %d after game %d, stake %d\n", PlayerProfile::totalCoins(), coinsToSay,
+                  PlayerPreference::playerBet());
+      std::fflush(stdout);
+      coinsToSay = 0;
+    }
     if (online.trace) tracer.Poll(findGameScene(engine.Scenes()), RoomNetworkManager::instance());
     // A player closes what the game shows (connection lost, a finished table) with its first button.
     if (DialogBox::mInst && DialogBox::mInst->mBox && DialogBox::showingDialog()) {

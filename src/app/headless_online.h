@@ -1,7 +1,8 @@
 // `ruvo --headless --bot --online random|private`: a real client without a window that goes through the
 // title to an online table, lets the computer play its seat, and plays K games. Per game it prints
 // `game G seats=N hash=H desyncs=D` (H: the table's hash at the result, the same on every client of the
-// table), a creator of a private room first prints `code NNNN`, and the last line is `K games, F failed`.
+// table) and, once the result has paid, `coins C after game G, stake S` (the profile's balance); a creator
+// of a private room first prints `code NNNN`, and the last line is `K games, F failed`.
 //
 // Background and back, for outside scripts: SIGUSR1 sends the client to the background (as a phone
 // does when another app comes up: the table is told, frames stop, the connection stays), SIGUSR2 brings

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "backend/backend_manager.h"
 #include "cards/game.h"
 #include "frontend/mac_title_scene.h"
 #include "net/online_services.h"
@@ -26,10 +27,24 @@ std::string ConfiguredServer(const std::string& commandLine) {
   return settings["server"].get<std::string>();
 }
 
+namespace {
+// The desktop title has no menu that logs the backend manager in: its online tables do, before the room's
+// ticket (the room layer's login joins this one, and the manager's answer comes first), so the table's
+// stakes and winnings move the backend's balance. A run logs in once.
+void LogInBackendManager(engine::Engine& engine) {
+  BackendManager* backend = BackendManager::instance();
+  if (!backend)
+    backend =
+        engine.Scenes().PersistentScene().CreateObject("BackendManager")->AddComponent<BackendManager>();
+  if (!backend->loggedInToCurrentSession) backend->LoginAsGuest();
+}
+}  // namespace
+
 std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server) {
   auto services = std::make_unique<OnlineServices>(server, engine.Dispatch());
   OnlineServices* raw = services.get();
   RoomNetworkManager::services = raw;
+  BackendManager::services = raw;
   auto& persistent = engine.Scenes().PersistentScene();
   if (!RoomNetworkManager::instance())
     persistent.CreateObject("RoomNetworkManager")->AddComponent<RoomNetworkManager>();
@@ -37,7 +52,7 @@ std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std:
   Game::connectivityProbe = [raw] { return raw->Reachable(); };
   MacTitleScene::onlinePlayAvailable = true;
   // The title's check before an online table: find or start the services, then ask the server itself.
-  MacTitleScene::networkCheck = [raw](std::function<void(bool)> done) {
+  MacTitleScene::networkCheck = [raw, &engine](std::function<void(bool)> done) {
     std::string why;
     if (!raw->Locate(&why)) {
       engine::log::Warn("online: {}", why);
@@ -45,7 +60,9 @@ std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std:
     }
     raw->StartHealthChecks();
     // On loopback or a LAN this answers in milliseconds; the title shows its loading screen meanwhile.
-    done(ServerAnswersHealthCheck(raw->Address(), 1500));
+    const bool answers = ServerAnswersHealthCheck(raw->Address(), 1500);
+    if (answers) LogInBackendManager(engine);
+    done(answers);
   };
   return services;
 }
