@@ -24,6 +24,7 @@
 #include "table/game_scene.h"
 #include "table/game_scene_builder.h"
 #include "table/local_seat_bot.h"
+#include "table/view/chat_view.h"
 #include "ui/dialog.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_enums.h"
@@ -117,6 +118,7 @@ class Tracer {
     Edge(dealing_, me && me->mPlayingState == RuvoPlayer::PlayerState::DealingCards, "dealing");
     Edge(turnEnded_, table->mGameStarted && table->mLastPlayerID == table->mCurrentPlayerID, "turn ended");
     Edge(rejoining_, table->mIsRejoining, "rejoin notification");
+    Edge(roomChat_, manager->roomChatReady(), "room chat ready");
     if (manager->consistency().snapshots != snapshots_) {
       snapshots_ = manager->consistency().snapshots;
       Say("snapshot applied");
@@ -136,7 +138,7 @@ class Tracer {
     if (now && !state) Say(line);
     state = now;
   }
-  bool host_ = false, dealing_ = false, turnEnded_ = false, rejoining_ = false;
+  bool host_ = false, dealing_ = false, turnEnded_ = false, rejoining_ = false, roomChat_ = false;
   int snapshots_ = 0;
   std::map<int, bool> computerSeats_;
 };
@@ -245,13 +247,25 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
     refusedAtStart = t->refusedMoves;
     coinsToSay = completed;  // once the result has paid (the same call, after this event)
   }));
+  if (online.trace)
+    keep.push_back(RoomNetworkManager::onTableChatEvent.Subscribe(
+        [](int actor, const std::string& text, bool viaService) {
+          Say(std::string("chat via ") + (viaService ? "service" : "room") + " from actor " +
+              std::to_string(actor) + ": " + text);
+        }));
+  bool chatSaid = online.chatSay.empty();
   keep.push_back(GameScene::onTurnStarted.Subscribe([&](int seat) {
     if (online.trace && seat == GameScene::YOU) Say("my turn");
+    auto* manager = RoomNetworkManager::instance();
+    if (!chatSaid && seat == GameScene::YOU && manager && manager->roomChatReady()) {
+      chatSaid = true;
+      tableview::SendChat(findGameScene(engine.Scenes()), online.chatSay);
+      Say("chat sent");
+    }
     if (forged || seat != GameScene::YOU) return;
     // Not the first turn: every client has been playing for a while, so the forged moves meet open gates.
     if (++localTurns < 2) return;
     GameScene* t = findGameScene(engine.Scenes());
-    auto* manager = RoomNetworkManager::instance();
     if (!t || !manager || !t->seat(0)) return;
     forged = true;
     // A card this seat does not hold, and a draw for a seat this client does not play.

@@ -7,6 +7,9 @@
 // Background and back, for outside scripts: SIGUSR1 sends the client to the background (as a phone
 // does when another app comes up: the table is told, frames stop, the connection stays), SIGUSR2 brings
 // it back.
+//
+// `--chat-say TEXT` (tests) sends TEXT through the table's chat once; `--trace` prints each arriving line as
+// `chat via service|room from actor A: TEXT`.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,9 @@ struct HeadlessOnlineOptions {
   std::string prefsFile;  // keeps the guest identity across runs (a restarted client is the same player)
   double gameTimeoutSeconds = 600;  // real seconds a game may take before it counts as failed
   bool forgeMove = false;           // tests: once, announce a card this client does not hold
+  // Tests: at the first local turn with the room's chat channel joined, send this through the table's
+  // chat (the word filter included); with `trace`, every chat line that reaches the table is printed.
+  std::string chatSay;
   // Also print what scripts wait for: joins, the host role, the deal, the local turns, ended turns,
   // the rejoin notification, applied snapshots, seats taken over by the computer.
   bool trace = false;

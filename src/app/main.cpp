@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
                "snapshots and computer-played seats");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
-  std::string onlineMode, joinCode, server, prefsFile;
+  std::string onlineMode, joinCode, server, prefsFile, chatSay;
   bool create = false, forgeMove = false;
   int games = 1;
   double timeScale = 1;
@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--forge-move", forgeMove,
                "With --online: once, announce moves this client may not make (tests)")
       ->group("");
+  cli.add_option("--chat-say", chatSay,
+                 "With --online: once, at a turn of this client, send this text through the table's chat "
+                 "(tests)")
+      ->group("");
   CLI11_PARSE(cli, argc, argv);
 
   ruvo::app::AppOptions options;
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
     online.timeScale = timeScale;
     online.prefsFile = prefsFile;
     online.forgeMove = forgeMove;
+    online.chatSay = chatSay;
     online.trace = trace;
     if (seed) online.seed = seed;
     return ruvo::app::RunHeadlessOnline(options, online);

@@ -47,12 +47,14 @@ void RoomNetworkManager::AwakeSingleton() {
 
 void RoomNetworkManager::Update() {
   if (client_) client_->Service();
+  if (chat_) chat_->Update();
   releaseHeldMessages();
 }
 
 void RoomNetworkManager::OnDestroy() {
   if (IsDuplicate()) return;
   if (TableNetwork::current == this) TableNetwork::current = nullptr;
+  DisconnectChat();
   if (client_) {
     client_->Flush();
     client_->Disconnect();
@@ -67,6 +69,7 @@ void RoomNetworkManager::OnApplicationQuit() {
   didQuitApplication = true;
   manualDisconnection = true;
   _isConnectedToRoomService = false;
+  DisconnectChat();
   if (client_) {
     client_->Flush();
     client_->Disconnect();
@@ -138,6 +141,11 @@ void RoomNetworkManager::Connect() {
       onDisconnected("guest login failed");
       return;
     }
+    // The desktop title names every player "1234"; online the seat carries the account of the guest
+    // login, the id the chat service knows the player by, so others can tell whose line or voice it is.
+    if (!services->PlayerId().empty()) PlayerProfile::setBackendID(services->PlayerId());
+    // The chat service takes the same ticket; it connects beside the room and keeps itself connected.
+    InitChat();
     room::RoomClientSettings settings;
     settings.host = services->Address().host;
     settings.port = services->Address().port;
@@ -368,6 +376,7 @@ void RoomNetworkManager::onJoinedRoom(bool serverRejoined) {
   client_->SetNickname(PlayerProfile::playerName());
   joinedRoomName = client_->RoomName();
   Game::roomName = joinedRoomName;
+  SubscribeToRoomChat();
   GameConsts::NUM_OF_PLAYERS = client_->RoomOptions().maxPlayers;
   lastActorInRoom_ = client_->LocalActor();
   UpdatePlayerCustomProperties("ppCc", PlayerProfile::GetProfileCC().toJson());
@@ -485,6 +494,7 @@ void RoomNetworkManager::DisconnectFromRoomService(bool manual) {
   manualDisconnection = manual;
   if (manual) {
     forgetRoom();
+    UnSubscribeFromRoomChat();
     _isConnectedToRoomService = false;
     // Alone in the room: let it go at once, so its code stops working.
     if (inRoom() && totalActivePlayers() <= 1) client_->SetEmptyRoomTtl(0);
@@ -497,6 +507,7 @@ void RoomNetworkManager::DisconnectFromRoomService(bool manual) {
 
 void RoomNetworkManager::DisconnectFromRoomServiceEx() {
   forgetRoom();
+  UnSubscribeFromRoomChat();
   manualDisconnection = true;
   _isConnectedToRoomService = false;
   if (!client_) return;

@@ -6,7 +6,8 @@
 // everyone else (HUD ping, tools).
 //
 // Files: room_network_manager.cpp (connection and rooms), room_network_messages.cpp (the table messages
-// and properties), room_network_host.cpp (host role, state requests, pauses, leaving for a new room).
+// and properties), room_network_host.cpp (host role, state requests, pauses, leaving for a new room),
+// room_network_chat.cpp (the chat service: its connection and the room's chat channel).
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "net/chat_manager.h"
 #include "platform/engine/event.h"
 #include "platform/engine/singleton.h"
 #include "platform/room/room_client.h"
@@ -39,6 +41,12 @@ struct TableConsistency {
   int snapshots = 0;     // running tables received and applied
 };
 
+// The actor of the room member who sent a line on the room's chat channel, -1 when the sender (a chat user
+// id, i.e. a backend player id) is no active member of the room: the channel is open to anyone who knows
+// its name, so lines of strangers never reach the table. `ownUserId` is the local player's chat id.
+int ChatSenderActor(const std::vector<RoomMember>& members, const std::string& sender,
+                    const std::string& ownUserId);
+
 class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>, public TableNetwork {
  public:
   static RoomNetworkManager* instance() { return Instance(); }
@@ -52,6 +60,11 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   static inline engine::Event<int> onRoomPingBroadcastEvent;                          // round trip in ms
   static inline engine::Event<const std::string&> onChatMessageRevd;
   static inline engine::Event<> onPrepareForChat;
+  // A table chat line arrived: the sender's actor, the text, and whether it came over the chat service
+  // (else over the room's "receiveChatMsg").
+  static inline engine::Event<int, const std::string&, bool> onTableChatEvent;
+  // A private chat message of another user (sender's backend id, text), for the presence layer.
+  static inline engine::Event<const std::string&, const std::string&> onPrivateChatMessageEvent;
   // Raised when the connection is gone for good (no rejoin possible) with the reason, before the dialog.
   static inline engine::Event<const std::string&> onConnectionLostEvent;
 
@@ -148,6 +161,19 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   void leaveGameAndJoinNewRoom() override;
   void requestPlayerProfile(int playerId) override;
   void SendMessageToRoomChat(const std::string& message) override;
+  // Chat service (room_network_chat.cpp). Table chat lines go over the room's channel while it is
+  // subscribed, else over the room's RPC, so a table whose chat connection is down still chats.
+  void InitChat();
+  void DisconnectChat();
+  void SubscribeToRoomChat();
+  void UnSubscribeFromRoomChat();
+  bool SendPrivateMessage(const std::string& recipient, const std::string& message);
+  static std::string RoomChatChannel(const std::string& roomName) { return "roomChat_" + roomName; }
+  bool roomChatReady() const {
+    return chat_ && !roomChatChannel_.empty() && chat_->Subscribed(roomChatChannel_);
+  }
+  ChatManager* chatClient() { return chat_.get(); }
+
   // The copy of the table differs from the host's, or a move was refused here: counted, logged in one
   // line, and the running table is asked for.
   void onTableMismatch(const std::string& why);
@@ -233,7 +259,11 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   void answerStateRequests(bool toEach);
   void onPlayerPausedMessage(int playerId, bool paused);
 
+  void onRoomChatLine(const std::string& sender, const std::string& message);
+
   std::unique_ptr<room::RoomClient> client_;
+  std::unique_ptr<ChatManager> chat_;
+  std::string roomChatChannel_;
   bool wasInRoom_ = false;
   bool connecting_ = false;
   bool reconnectPending_ = false;

@@ -167,10 +167,6 @@ void RoomNetworkManager::requestPlayerProfile(int playerId) {
   send("onRequestProflie", RpcTarget::kActor, {}, false, playerId);
 }
 
-void RoomNetworkManager::SendMessageToRoomChat(const std::string& message) {
-  send("receiveChatMsg", RpcTarget::kAll, {localPlayerID(), message});
-}
-
 void RoomNetworkManager::onTableMismatch(const std::string& why) {
   ++consistency_.desyncs;
   ++consistency_.totalDesyncs;
@@ -314,7 +310,11 @@ void RoomNetworkManager::handleRpc(int32_t sender, const std::string& method, co
     if (!Arg(args, 0, &a) || !Arg(args, 1, &b) || !Arg(args, 2, &s1) || !Arg(args, 3, &s2)) return;
     gameScene->onReceiveProfile(a, b, s1, s2);
   } else if (method == "receiveChatMsg") {
-    if (Arg(args, 0, &a) && Arg(args, 1, &s1)) gameScene->onReceiveChatMsg(a, s1);
+    // The line belongs to the member the server names as its sender, whatever seat the message claims.
+    if (Arg(args, 0, &a) && Arg(args, 1, &s1)) {
+      onTableChatEvent.Raise(sender, s1, false);
+      gameScene->onReceiveChatMsg(sender, s1);
+    }
   } else {
     engine::log::Warn("room: unknown message \"{}\" from actor {}", method, sender);
   }
