@@ -178,6 +178,9 @@ run_private() {
   keys b h i space A comma space g o o d space l u c k exclam Return
   sleep 1.5
   shot private_chat_answer
+  # Both lines went over the chat service's room channel, not the room's fallback.
+  wait_for b "^chat via service from actor [0-9]*: hello from A$" 1 10 || return 1
+  wait_for a "^chat via service from actor [0-9]*: hi A, good luck!$" 1 10 || return 1
 }
 
 status=0

@@ -12,6 +12,7 @@
 #include "frontend/intro_screen_ui_controller.h"
 #include "frontend/mac_title_scene.h"
 #include "frontend/ui_boot_scene.h"
+#include "net/room_network_manager.h"
 #include "platform/canvas/screen.h"
 #include "platform/canvas/text_layout.h"
 #include "platform/engine/log.h"
@@ -105,6 +106,13 @@ void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscript
     std::printf("screen %s\n", name.c_str());
     std::fflush(stdout);
   }));
+  // Table chat lines as they reach the table, and which way they came (the chat service or the room).
+  keep.push_back(RoomNetworkManager::onTableChatEvent.Subscribe(
+      [line](int actor, const std::string& text, bool viaService) {
+        std::printf("chat via %s from actor %d: %s\n", viaService ? "service" : "room", actor,
+                    line(text).c_str());
+        std::fflush(stdout);
+      }));
   engine.Scenes().PersistentScene().CreateObject("LayoutTrace")->AddComponent<LayoutTrace>();
 }
 
