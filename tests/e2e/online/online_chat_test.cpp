@@ -14,8 +14,9 @@ TEST_F(OnlinePlayTest, TableChatTravelsOverTheChatServiceBetweenClients) {
   std::vector<std::string> ann = Random(2, 1), bea = Random(2, 1);
   ann.insert(ann.end(), {"--chat-say", "good luck to hell and back"});
   bea.insert(bea.end(), {"--chat-say", "thanks, you too"});
-  const size_t a = AddClient(ann, 41);
-  const size_t b = AddClient(bea, 42);
+  // Seeds whose game is short whichever client hosts it (the deal follows the host's seed).
+  const size_t a = AddClient(ann, 11);
+  const size_t b = AddClient(bea, 12);
   const auto actorA = clients_[a]->WaitForLine(R"(^joined room \S+ as actor (\d+))", milliseconds(60000));
   const auto actorB = clients_[b]->WaitForLine(R"(^joined room \S+ as actor (\d+))", milliseconds(60000));
   ASSERT_TRUE(actorA && actorB) << "the clients did not join a room";
