@@ -5,6 +5,7 @@
 
 #include "backend/backend_manager.h"
 #include "cards/game.h"
+#include "frontend/intro_screen_ui_controller.h"
 #include "frontend/mac_title_scene.h"
 #include "net/online_services.h"
 #include "net/room_network_manager.h"
@@ -50,6 +51,12 @@ std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std:
     persistent.CreateObject("RoomNetworkManager")->AddComponent<RoomNetworkManager>();
   // Reachability is the configured server's health check, asked in the background.
   Game::connectivityProbe = [raw] { return raw->Reachable(); };
+  // The main menu logs in through the backend manager, on the same services and guest login.
+  BackendManager::services = raw;
+  IntroScreenUIController::checkForNewVersion = [] {
+    auto* rooms = RoomNetworkManager::instance();
+    return rooms && rooms->CheckForNewVersion();
+  };
   MacTitleScene::onlinePlayAvailable = true;
   // The title's check before an online table: find or start the services, then ask the server itself.
   MacTitleScene::networkCheck = [raw, &engine](std::function<void(bool)> done) {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "common/localization/l_keys.h"
 #include "frontend/intro_screen_ui_controller.h"
 #include "platform/engine/object.h"
-#include "common/localization/l_keys.h"
 #include "ui/ui_button.h"
 #include "ui/ui_enums.h"
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "backend/backend_manager.h"
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
@@ -12,6 +13,7 @@
 #include "common/bad_word_filter.h"
 #include "common/extension_utils.h"
 #include "frontend/menu_backend.h"
+#include "frontend/menu_backend_manager.h"
 #include "frontend/room_type_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -122,10 +124,27 @@ void IntroScreenUIController::OnDisable() {
 void IntroScreenUIController::OnDestroy() {
   CancelInvoke();
   setupComplete_.Reset();
+  loginStatus_.Reset();
+  BackendManager::showLoginScreen = nullptr;
 }
 
 void IntroScreenUIController::InitApp() {
   UIController::InitApp();
+  // The game's backend manager serves the menu when the application gave it the online services.
+  if (UseBackendManagerForMenu(GetEngine().Scenes().PersistentScene())) {
+    auto self = HandleAs<IntroScreenUIController>();
+    if (auto* backend = dynamic_cast<BackendManagerMenuBackend*>(&MenuBackend::Current()))
+      loginStatus_ = backend->onLoginStatusEvent.Subscribe([self](const std::string& status) {
+        if (self && self->splashScreenStatusLabel) self->splashScreenStatusLabel->SetText(status);
+      });
+    // A first login the backend could not serve: the language choice and the guest window again.
+    BackendManager::showLoginScreen = [self] {
+      if (!self) return;
+      self->ShowScreen(UIScreens::LoginScreen, nullptr, [self] {
+        if (self) self->ShowLoginScreenButtons();
+      });
+    };
+  }
   if (versionLabel) versionLabel->SetText("V " + SkinData().bundleVersionAndroid);
   if (auto* manager = GameManager::instance()) manager->introScreenUIController = GetHandle();
   buildGuestAvatarTiles();
@@ -243,7 +262,13 @@ void IntroScreenUIController::onBackendSetupComplete(bool success) {
 }
 
 void IntroScreenUIController::onLogin(bool success) {
-  if (!success && !PlayerPreference::isLoggedIn()) ShowScreen(UIScreens::LoginScreen);
+  if (success || PlayerPreference::isLoggedIn()) return;
+  // A first login failed: back to the language choice, or with a language chosen the guest window, so
+  // the screen is never left without a way on.
+  auto self = HandleAs<IntroScreenUIController>();
+  ShowScreen(UIScreens::LoginScreen, nullptr, [self] {
+    if (self) self->ShowLoginScreenButtons();
+  });
 }
 
 void IntroScreenUIController::ShowLoginScreenButtons() {

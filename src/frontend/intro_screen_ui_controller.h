@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/localization/l_keys.h"
+#include "common/localization/language_code.h"
 #include "platform/canvas/image.h"
 #include "platform/canvas/input_field.h"
 #include "platform/canvas/scroll_view.h"
@@ -18,8 +20,6 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tween.h"
-#include "common/localization/l_keys.h"
-#include "common/localization/language_code.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_style.h"
 
@@ -144,7 +144,7 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   UIWindows betWindowId() const;
 
   std::vector<engine::Subscription> enabledSubscriptions_;
-  engine::Subscription setupComplete_;
+  engine::Subscription setupComplete_, loginStatus_;
   engine::TweenHandle coinsTween_, sliderTween_, scrollTween_;
   float shownCoins_ = 0;
 };
