@@ -51,8 +51,7 @@ std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std:
     persistent.CreateObject("RoomNetworkManager")->AddComponent<RoomNetworkManager>();
   // Reachability is the configured server's health check, asked in the background.
   Game::connectivityProbe = [raw] { return raw->Reachable(); };
-  // The main menu logs in through the backend manager, on the same services and guest login.
-  BackendManager::services = raw;
+  // The main menu's online buttons stop while the room manager finds this build outdated.
   IntroScreenUIController::checkForNewVersion = [] {
     auto* rooms = RoomNetworkManager::instance();
     return rooms && rooms->CheckForNewVersion();
