@@ -53,6 +53,13 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
     for (int l = 0; l < ZelkUiFramework::kLanguageCount; ++l) {
       SCOPED_TRACE(l);
       ZelkUiFramework::UILocalization::SetLanguage(ZelkUiFramework::LanguageCode(l));
+      // A dialog keeps the texts it was shown with: it is shown again in each language.
+      if (layer.top == kDialogPanel && l > 0) {
+        DialogBox::ForceCloseDialogWithCancelCallback();
+        harness.Advance(0.8);
+        layer.open();
+        harness.Advance(1.0);
+      }
       harness.Advance(0.05);
       LayoutOptions options;
       options.topLayers = {layer.top};

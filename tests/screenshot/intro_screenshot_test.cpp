@@ -112,6 +112,8 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
       {"coins",
        [&] {
          menu.HideAllWindows(true);
+         DialogBox::ForceCloseDialogWithCancelCallback();
+         harness->Advance(0.8);
          menu.onNotEnoughCoins(100);
        },
        kDialog},
@@ -132,6 +134,11 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
       const auto language = LanguageCode(l);
       SCOPED_TRACE(std::string(ZelkUiFramework::ToString(language)));
       ZelkUiFramework::UILocalization::SetLanguage(language);
+      // A dialog keeps the texts it was shown with: it is shown again in each language.
+      if (layer.top == kDialog && l > 0) {
+        layer.open();
+        harness->Advance(1.0);
+      }
       harness->Advance(0.1);
       ExpectShown(layer.top);
       ExpectLayoutClean(layer.top);
