@@ -63,6 +63,7 @@ int RunHeadlessBoot(const AppOptions& options, double seconds, bool trace, const
   if (trace) TraceScenesAndScreens(engine, traces);
   engine.Scenes().LoadScene(kBootScene);
   harness.Advance(seconds);
+  FinishBackendWrites(engine, online.get());
   std::printf("ruvo (headless): skin %d, %.1f s of virtual time, scene %s\n", skin, engine.Time().time,
               engine.Scenes().ActiveScene() ? engine.Scenes().ActiveScene()->Name().c_str() : "none");
   return 0;

@@ -161,6 +161,12 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
   CreateServices(engine, nullptr);
   RegisterScenes(engine);
   auto services = InstallOnline(engine, ConfiguredServer(online.server));
+  // However the run ends, what the backend was sent is answered before the process goes.
+  struct WritesFinisher {
+    engine::Engine& engine;
+    OnlineServices* services;
+    ~WritesFinisher() { FinishBackendWrites(engine, services); }
+  } writesFinisher{engine, services.get()};
   std::string why;
   if (!services->Locate(&why)) {
     std::fprintf(stderr, "ruvo (headless): no online services: %s\n", why.c_str());

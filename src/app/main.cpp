@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     timer->AddComponent<QuitAfter>()->InvokeDelayed([&engine] { engine.Quit(); }, seconds);
   }
   const auto stats = ruvo::sdl::RunWindowLoop(engine, window);
+  ruvo::app::FinishBackendWrites(engine, onlineServices.get());
   engine.Prefs().Save();
   window.Detach(engine);
   ruvo::engine::log::Info("ruvo: {} frames ({} drawn), {} idle waits", stats.frames, stats.drawn,

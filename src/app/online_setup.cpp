@@ -1,5 +1,6 @@
 #include "app/online_setup.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "frontend/mac_title_scene.h"
 #include "net/online_services.h"
 #include "net/room_network_manager.h"
+#include "platform/backendsvc/backend_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
@@ -71,6 +73,28 @@ std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std:
     done(answers);
   };
   return services;
+}
+
+void FinishBackendWrites(engine::Engine& engine, OnlineServices* services,
+                         std::chrono::milliseconds timeout) {
+  backendsvc::BackendClient* client = services ? services->Backend() : nullptr;
+  if (!client) return;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    // An answer's callback may send the record's next write, or a write again.
+    engine.Dispatch().Drain();
+    const BackendManager* manager = BackendManager::instance();
+    const bool chainsDone = !manager || !manager->hasUnansweredWrites();
+    if (chainsDone && client->WaitForAnswers(std::chrono::milliseconds(0)) &&
+        engine.Dispatch().Pending() == 0)
+      return;
+    if (std::chrono::steady_clock::now() >= end) break;
+    client->WaitForAnswers(std::chrono::milliseconds(20));
+  }
+  std::fprintf(stderr,
+               "ruvo: the game server did not confirm the last changes within %lld s; coins or counters "
+               "won just now may be missing from your account\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
 }
 
 }  // namespace ruvo::app

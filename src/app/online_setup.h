@@ -2,6 +2,7 @@
 // settings file's "server", else the embedded default), the room manager, and the title's network check.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,5 +25,11 @@ std::string ConfiguredServer(const std::string& commandLine);
 // Creates the room manager in the persistent scene and installs the network check and the reachability
 // probe. The services object must outlive the engine's frames.
 std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server);
+
+// Before the process ends, once the frames have stopped: waits up to `timeout` for the backend's answers
+// to what was sent (the coins of a game just won, the last counters), handling each as the frames would,
+// so a player who quits right after a result keeps it. Says on stderr what is left unanswered.
+void FinishBackendWrites(engine::Engine& engine, OnlineServices* services,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace ruvo::app

@@ -140,6 +140,8 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   void GetLocalPlayerProfileImage(SpriteCallback done);
   // Whether a backend operation may be sent now: online and logged in during this run.
   bool CanCallBackend() const;
+  // A write of a record is running or waits for the one before it.
+  bool hasUnansweredWrites() const { return !serialWrites_.empty(); }
 
  private:
   ruvo::backendsvc::BackendClient* client() const;

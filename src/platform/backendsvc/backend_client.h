@@ -104,6 +104,9 @@ class BackendClient {
   void AddCurrency(const std::string& code, int64_t amount, BackendCallback done);
   void SubtractCurrency(const std::string& code, int64_t amount, BackendCallback done);
 
+  // Waits up to `timeout` for the answers of every request sent so far, retries included; true when all
+  // came. Their callbacks still run from the dispatch queue's next Drain().
+  bool WaitForAnswers(std::chrono::milliseconds timeout) { return worker_.WaitIdle(timeout); }
   // Any operation by name ("news/get", ...), for what has no method of its own.
   void Call(const std::string& operation, const nlohmann::json& body, BackendCallback done);
 

@@ -64,8 +64,14 @@ void HttpWorker::Submit(HttpCall call, std::chrono::milliseconds delay) {
   {
     std::lock_guard lock(mutex_);
     pending_.push_back({std::chrono::steady_clock::now() + delay, std::move(call)});
+    ++unfinished_;
   }
   curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+bool HttpWorker::WaitIdle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return unfinished_ == 0; });
 }
 
 void HttpWorker::Run() {
@@ -131,6 +137,9 @@ void HttpWorker::Run() {
         f->result.transportError = f->errorText[0] ? f->errorText : curl_easy_strerror(msg->data.result);
       }
       if (f->call.done) f->call.done(std::move(f->result));
+      // After the completion: a retry it submitted keeps the worker busy without a gap.
+      std::lock_guard lock(mutex_);
+      if (--unfinished_ == 0) idle_.notify_all();
     }
     curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
   }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -38,6 +39,9 @@ class HttpWorker {
 
   // Thread-safe. The call starts after `delay` (a retry's back-off).
   void Submit(HttpCall call, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+  // Waits up to `timeout` until every call submitted so far, and every call their completions submitted
+  // (a retry), has completed; true when none is left.
+  bool WaitIdle(std::chrono::milliseconds timeout);
 
  private:
   struct InFlight;
@@ -50,6 +54,8 @@ class HttpWorker {
   void* multi_ = nullptr;  // CURLM*
   std::mutex mutex_;
   std::deque<Pending> pending_;
+  size_t unfinished_ = 0;  // submitted calls whose completion has not returned yet
+  std::condition_variable idle_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };

@@ -60,12 +60,8 @@ TEST_F(OnlinePlayTest, BackendBalancesMoveByExactlyTheStakeAndTheWinnings) {
     const auto shown = CoinsAfter(*clients_[all[i]], 1);
     ASSERT_TRUE(shown) << "no coins line";
     ASSERT_GT(shown->stake, 0);
-    // A client leaves a moment after its result; the server may still be committing the winnings then.
-    auto balance = BackendBalance(server_->Port(), prefs[i]);
-    for (int wait = 0; wait < 50 && balance && *balance != shown->total; ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      balance = BackendBalance(server_->Port(), prefs[i]);
-    }
+    // The client left right after its result; what it had sent was answered before it ended.
+    const auto balance = BackendBalance(server_->Port(), prefs[i]);
     ASSERT_TRUE(balance) << "no backend balance for the client's guest";
     EXPECT_EQ(*balance, shown->total) << "the backend and the client disagree";
     const int lost = kStartingCoins - shown->stake, won = lost + 2 * shown->stake;

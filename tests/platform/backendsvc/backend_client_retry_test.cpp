@@ -164,6 +164,22 @@ TEST_F(BackendClientRetryTest, AWriteWhoseAnswersWereLostIsAppliedOnce) {
   EXPECT_EQ(BalanceSeenByANewLogin(), 1200);
 }
 
+// What a client does as its process ends: a write sent just before, whose first answers are lost, is
+// waited for through its retries and is applied when the wait says so.
+TEST_F(BackendClientRetryTest, WaitingForAnswersCoversAWritesRetries) {
+  Connect("/api/currency/add", 2);
+  ASSERT_TRUE(Await([&](auto cb) { client_->LoginWithCustomId("retrying-device", true, cb); }).ok);
+  bool answered = false;
+  client_->AddCurrency("CN", 100, [&](const BackendResult& r) { answered = r.ok; });
+  EXPECT_FALSE(client_->WaitForAnswers(std::chrono::milliseconds(0)));
+  ASSERT_TRUE(client_->WaitForAnswers(std::chrono::seconds(10)));
+  EXPECT_EQ(proxy_->Requests("/api/currency/add"), 3);
+  EXPECT_EQ(BalanceSeenByANewLogin(), 1100);
+  EXPECT_FALSE(answered);  // the callback runs at the next drain, not on the worker
+  queue_.Drain();
+  EXPECT_TRUE(answered);
+}
+
 TEST_F(BackendClientRetryTest, WritesGiveUpAfterTheirAttemptsAndRefusalsAreNotRepeated) {
   Connect("/api/player-data/update", 100);
   ASSERT_TRUE(Await([&](auto cb) { client_->LoginWithCustomId("retrying-device", true, cb); }).ok);
