@@ -155,8 +155,13 @@ void OnlineServices::StartHealthChecks(int periodMs) {
   if (checker_.joinable() || !address_.port) return;
   const ServerAddress server = address_;
   checker_ = std::thread([this, server, periodMs] {
+    // One late answer is a busy server or machine, not a lost one: a table that took it for a lost
+    // network stopped playing. The services count as unreachable after three unanswered checks in a row.
+    constexpr int kMissesBeforeUnreachable = 3;
+    int misses = 0;
     while (!stopChecks_) {
-      reachable_ = ServerAnswersHealthCheck(server, std::min(periodMs, 1000));
+      misses = ServerAnswersHealthCheck(server, std::min(periodMs, 1000)) ? 0 : misses + 1;
+      reachable_ = misses < kMissesBeforeUnreachable;
       for (int waited = 0; waited < periodMs && !stopChecks_; waited += 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

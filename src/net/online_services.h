@@ -66,7 +66,8 @@ class OnlineServices {
   // Forgets the ticket, so the next EnsureLoggedIn logs in again (after a server restart).
   void ForgetLogin() { ticket_.clear(); }
 
-  // The last answer of the background health check (every `periodMs`), true before the first.
+  // The background health check (every `periodMs`): false once three checks in a row went unanswered,
+  // true before the first.
   bool Reachable() const { return reachable_.load(); }
   void StartHealthChecks(int periodMs = 1000);
 
