@@ -3,6 +3,7 @@
 #include "net/room_network_manager.h"
 
 #include <random>
+#include <utility>
 
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
@@ -177,6 +178,7 @@ void RoomNetworkManager::onConnectionReady() {
   }
   if (reconnectPending_) {
     reconnectPending_ = false;
+    rejoiningLostTable_ = true;
     client_->RejoinRoom(joinedRoomName);
   }
   startCheckingForInternet();
@@ -193,7 +195,14 @@ void RoomNetworkManager::startCheckingForInternet() {
 }
 
 void RoomNetworkManager::disconnectedFromInternetWhenConnected() {
-  if (isConnectedToInternet()) return;
+  if (isConnectedToInternet()) {
+    // Back while the room connection held: nothing else would ever lift the table's notice.
+    if (mIsNetworkInterupted && inRoom() && isConnectedAndReady()) {
+      mIsNetworkInterupted = false;
+      if (GameScene* gameScene = table()) gameScene->onNetworkRestored();
+    }
+    return;
+  }
   mIsNetworkInterupted = true;
   if (GameScene* gameScene = table()) gameScene->showRejoinNotification(Game::GetLocTxt(LKeys::CONNLOST));
 }
@@ -365,6 +374,7 @@ int RoomNetworkManager::maxPlayers() const {
 }
 
 void RoomNetworkManager::onJoinedRoom(bool serverRejoined) {
+  rejoiningLostTable_ = false;
   // Whatever waited for the table belongs to the room left behind.
   pendingTurn_.reset();
   held_.clear();
@@ -402,6 +412,7 @@ void RoomNetworkManager::onJoinedRoom(bool serverRejoined) {
 
 void RoomNetworkManager::onJoinFailed(wire::Op op, int32_t code) {
   engine::log::Warn("room: join refused ({})", wire::ErrorText(code));
+  const bool lostTable = std::exchange(rejoiningLostTable_, false);
   if (!Game::isOnlineGame()) return;
   if (auto fallback = std::move(resumeFallback_)) {
     // The room of the last run is gone or gave the seat away: start afresh, as the player asked.
@@ -424,8 +435,12 @@ void RoomNetworkManager::onJoinFailed(wire::Op op, int32_t code) {
       text = LKeys::GAMENOTEXIST;
       break;
     case wire::error::kRoomNotFound:
-      text = Game::playMode == Game::PlayModes::OnlinePrivate ? LKeys::INVALIDROOMCODE
-                                                              : LKeys::NOTCONNECTEDTOSERVER;
+      // The room of a table whose connection dropped went with the server (it restarted meanwhile).
+      if (lostTable)
+        text = LKeys::ROOMSERVICEDISCONNECTED;
+      else
+        text = Game::playMode == Game::PlayModes::OnlinePrivate ? LKeys::INVALIDROOMCODE
+                                                                : LKeys::NOTCONNECTEDTOSERVER;
       break;
     case wire::error::kRoomClosed:
     case wire::error::kRoomFull:

@@ -271,6 +271,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   std::optional<PendingTurn> pendingTurn_;
   std::deque<HeldMessage> held_;
   bool turnSinceDeck_ = false;
+  bool rejoiningLostTable_ = false;  // the rejoin sent after a table's connection dropped is unanswered
   int endedTurnAwaitingSuccessor_ = -1;
   int lastRoundSent_ = -1;
   int lastActorInRoom_ = 0;

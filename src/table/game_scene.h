@@ -230,6 +230,8 @@ class GameScene : public engine::Component {
   void onShareRoomCodeDlg();
   void showRejoinNotification(const std::string& message);
   void hideRejoinNotification();
+  // The services answer again while the room connection held through their silence.
+  void onNetworkRestored();
   void hideOtherPlayers();
   // What the room layer does to the table when every client moves to a new room.
   void clearForNewRoom();

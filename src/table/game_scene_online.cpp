@@ -561,6 +561,21 @@ void GameScene::showRejoinNotification(const std::string& message) {
   mIsRejoining = true;
 }
 
+// Moves that came while the table waited were set aside (it takes none while rejoining), so it catches up
+// with the host's running table; a host that waited hands its role to another member first, whose table
+// is whole.
+void GameScene::onNetworkRestored() {
+  if (!mRoomMgr || !mIsRejoining) return;
+  RuvoPlayer* local = seat(YOU);
+  if (mPlayers.empty() || !mIsDeckRecvd || !local || mRoomMgr->isAllOthersAreAI()) {
+    hideRejoinNotification();
+    if (local) local->mIsActive = true;
+    return;
+  }
+  if (mRoomMgr->amIMaster()) mRoomMgr->forceSwitchMaster();
+  Invoke("catchUpAfterNetwork", 2.0, [this] { requestRunningTable(true); });
+}
+
 void GameScene::hideRejoinNotification() {
   if (mHud) mHud->hideRejoinPanel();
   mIsRejoining = false;

@@ -115,6 +115,7 @@ struct FakeRoom : TableNetwork {
     return std::find(pendingRequests.begin(), pendingRequests.end(), id) != pendingRequests.end();
   }
   // Like the room manager: sent once until answered.
+  void forceSwitchMaster() override { log("forceSwitchMaster"); }
   void getCurrentStateFromMaster(int from) override {
     if (!table || table->mIsGameDataRequested) return;
     table->mIsGameDataRequested = true;

@@ -227,6 +227,29 @@ TEST_F(OnlineTableTest, NewHostNamesThePlayerAfterATurnItIsStillEnding) {
   EXPECT_EQ(room_.count("turnOver 3"), 1);
 }
 
+// The services' health check went quiet and came back while the room connection held: the table set the
+// moves of that time aside, so it asks for the host's running table instead of waiting under its notice
+// for good; a host hands its role on first, since its own table is the one that missed them.
+class NetworkBackTest : public OnlineTableTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NetworkBackTest, WhileTheRoomHeldTheTableCatchesUpWithTheRunningTable) {
+  const int local = GetParam();
+  openOnline(Mode::OnlineRandom, 2, local, 1, {{1, "Ann"}, {2, "Bea"}});
+  seatAndDeal({1, 2}, {}, pack(9));
+  table_->showRejoinNotification("lost");
+  ASSERT_TRUE(table_->mIsRejoining);
+  table_->onNetworkRestored();
+  harness_.Advance(2.1);
+  EXPECT_EQ(room_.count("getCurrentStateFromMaster " + std::to_string(local)), 1);
+  EXPECT_EQ(room_.count("forceSwitchMaster"), local == 1 ? 1 : 0);
+  table_->onNetworkRestored();  // the request is out; a second word changes nothing
+  harness_.Advance(2.1);
+  EXPECT_EQ(room_.count("getCurrentStateFromMaster"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, NetworkBackTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Host" : "Guest"; });
+
 TEST_F(OnlineTableTest, NewHostStartsTheGameItsPredecessorDealt) {
   openOnline(Mode::OnlineRandom, 2, 2, 1, {{1, "Ann"}, {2, "Bea"}});
   table_->initRoomPlayerList({1, 2}, {}, {}, {}, false);
