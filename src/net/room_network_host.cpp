@@ -227,4 +227,20 @@ void RoomNetworkManager::leaveGameAndJoinNewRoom() {
   });
 }
 
+// A member the host's seating left out leaves the room on purpose (not as a dropped member keeping its
+// place), so nobody at that table waits for it; the connection stays for the next search.
+void RoomNetworkManager::leaveRoomLeftOut() {
+  if (!inRoom()) return;
+  UpdatePlayerCustomProperties("leftroom", true);
+  forgetRoom();
+  pendingTurn_.reset();
+  held_.clear();
+  mIsRejoined = false;
+  joinedRoomName.clear();
+  wasInRoom_ = false;
+  client_->LeaveRoom(false);
+  client_->Flush();
+  if (Game::playMode == Game::PlayModes::OnlinePrivate) showRoomRefusal(LKeys::ROOMISFULL);
+}
+
 }  // namespace ruvo

@@ -449,6 +449,10 @@ void RoomNetworkManager::onJoinFailed(wire::Op op, int32_t code) {
     default:
       return;
   }
+  showRoomRefusal(text);
+}
+
+void RoomNetworkManager::showRoomRefusal(ZelkUiFramework::LKeys text) {
   onConnectionLostEvent.Raise(Game::GetLocTxt(text));
   DialogBox::Show(Game::GetLocTxt(LKeys::ALERT), Game::GetLocTxt(text), Game::GetLocTxt(LKeys::OK),
                   [this](bool, bool) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/localization/l_keys.h"
 #include "net/chat_manager.h"
 #include "platform/engine/event.h"
 #include "platform/engine/singleton.h"
@@ -159,6 +160,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   void onPlayerRejoined(int playerId) override;
   void onLeaveAndJoinNewRoom() override;
   void leaveGameAndJoinNewRoom() override;
+  void leaveRoomLeftOut() override;
   void requestPlayerProfile(int playerId) override;
   void SendMessageToRoomChat(const std::string& message) override;
   // Chat service (room_network_chat.cpp). Table chat lines go over the room's channel while it is
@@ -217,6 +219,8 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   void onConnectionReady();
   void onJoinedRoom(bool rejoined);
   void onJoinFailed(wire::Op op, int32_t code);
+  // The dialog of a room that cannot be played (`text`), whose button leaves for the title.
+  void showRoomRefusal(ZelkUiFramework::LKeys text);
   void onDisconnected(const std::string& why);
   void onOtherPlayerJoined(const room::RoomPlayer& player, bool rejoined);
   void onOtherPlayerLeft(const room::RoomPlayer& player, bool inactive);

@@ -196,6 +196,10 @@ class GameScene : public engine::Component {
                           const std::vector<int>& avatars, const std::vector<int>& bets, bool isRejoined);
   void initKeloPlayerList(const std::vector<KeloPlayer>& entries);
   void invokeInitPlayers();
+  // Host: closes the room and seats its members `delay` seconds later, once the room service has
+  // confirmed the room closed (every join it accepted before the close has reached this client by then).
+  void closeRoomAndSeat(double delay);
+  void seatWhenRoomClosed();
   void letMasterShareDeck();
   void onRecvdDeckFromMaster(const std::vector<std::string>& deckList);
   void onPlayOnlineGame();
@@ -224,6 +228,9 @@ class GameScene : public engine::Component {
   void hideChatWindow();
   void enableChatButton();
   void onNewPlayerJoinedRoom(int actorNumber, bool isRejoined);
+  // The host's seat list leaves this client out: it leaves the room and, at a random table, looks for
+  // another one.
+  void onLeftOutOfSeating();
   void onPlayerLeftRoom(int actorNumber, bool isIntentional);
   void onMasterClientSwitched();
   void showRoomCodeDlg();

@@ -39,6 +39,8 @@ void GameScene::beginOnlineTable(bool freshTable) {
     return;
   }
   if (Game::playMode == Game::PlayModes::OnlineRandom) {
+    // Every search waits afresh: a table that moves on to another room may have run out its last wait.
+    resetRoomWaitTimer();
     startRoomWaitTimer();
     mRoomMgr->attachTable(this, freshTable);
     if (!freshTable) {
@@ -87,11 +89,17 @@ void GameScene::applyProfile(RuvoPlayer& player, const PlayerProfileCC& profile)
 void GameScene::initRoomPlayerList(const std::vector<int>& ids, const std::vector<std::string>& names,
                                    const std::vector<int>& avatars, const std::vector<int>& bets,
                                    bool isRejoined) {
+  const int local = mRoomMgr ? mRoomMgr->localActorNumber() : -1;
+  const auto start = std::find(ids.begin(), ids.end(), local);
+  if (mRoomMgr && start == ids.end() && !mIsRejoining && !mIsDeckRecvd) {
+    // The host fixed the seating without this member: it cannot play this table.
+    engine::log::Warn("seat list of {} ids leaves out actor {}; leaving the room", ids.size(), local);
+    return onLeftOutOfSeating();
+  }
   if (mPlayers.empty()) initPlayers(true);
   if (mIsRejoining && !isRejoined) return;
   if (!mRoomMgr) return;
   const int seats = static_cast<int>(mPlayers.size());
-  const auto start = std::find(ids.begin(), ids.end(), mRoomMgr->localActorNumber());
   if (static_cast<int>(ids.size()) != seats || start == ids.end()) {
     engine::log::Warn("seat list of {} ids for {} seats without this player refused", ids.size(), seats);
     return;
@@ -184,6 +192,25 @@ void GameScene::invokeInitPlayers() {
   if (mHud) mHud->closeDialogAsCancelled();
 }
 
+// The service accepts a join until it has applied the close, and tells the room of that join before it
+// tells of the close. So the seat list is made only once the closed room has come back from the service:
+// made earlier, it could miss a member whose join was still on its way, who would then play another table
+// than the rest of the room.
+void GameScene::closeRoomAndSeat(double delay) {
+  if (!mRoomMgr) return;
+  if (mRoomMgr->inRoom()) mRoomMgr->closeRoom();
+  CancelInvoke("invokeInitPlayers");
+  Invoke("invokeInitPlayers", delay, [this] { seatWhenRoomClosed(); });
+}
+
+void GameScene::seatWhenRoomClosed() {
+  if (mRoomMgr && mRoomMgr->isRoomOpen()) {
+    Invoke("invokeInitPlayers", 0.25, [this] { seatWhenRoomClosed(); });
+    return;
+  }
+  invokeInitPlayers();
+}
+
 // --- The deck ---
 
 void GameScene::letMasterShareDeck() {
@@ -258,10 +285,9 @@ void GameScene::startRoomWaitTimer() {
   if (!mRoomMgr) return;
   mRoomMgr->updateMasterClient();
   if (!mRoomMgr->isConnectedAndReady() || !mRoomMgr->amIMaster()) return;
-  if (mRoomMgr->inRoom()) mRoomMgr->closeRoom();
   hideRejoinNotification();
   mIsRejoining = false;
-  Invoke("invokeInitPlayers", 2.0, [this] { invokeInitPlayers(); });
+  closeRoomAndSeat(2.0);
   mRoomWaitTimer = 20;
 }
 
@@ -417,10 +443,18 @@ void GameScene::onNewPlayerJoinedRoom(int actorNumber, bool /*isRejoined*/) {
     hideRejoinNotification();
     mIsRejoining = false;
     mRoomMgr->onSendNumOfPlayers(GameConsts::NUM_OF_PLAYERS);
-    Invoke("invokeInitPlayers", 2.0, [this] { invokeInitPlayers(); });
-    mRoomMgr->closeRoom();
+    closeRoomAndSeat(2.0);
     cancelRoomWaitTimer();
   }
+}
+
+void GameScene::onLeftOutOfSeating() {
+  if (!mRoomMgr) return;
+  mRoomMgr->leaveRoomLeftOut();
+  if (Game::playMode != Game::PlayModes::OnlineRandom) return;
+  clearForNewRoom();
+  showProgressNotification(Game::GetLocTxt(LKeys::WAITINGFOROTHERS));
+  Invoke("searchAnotherRoom", 1.0, [this] { onStart(); });
 }
 
 void GameScene::onPlayerLeftRoom(int actorNumber, bool /*isIntentional*/) {
@@ -513,8 +547,7 @@ void GameScene::onMasterClientSwitched() {
   }
   const bool showingResult = local && local->mPlayingState == S::ShowingResult;
   if (!showingResult && static_cast<int>(mRoomMgr->players().size()) >= mRoomMgr->maxPlayers()) {
-    initPlayers(false);
-    mRoomMgr->closeRoom();
+    closeRoomAndSeat(0);
   } else if (showingResult && mNewGameTimer <= 0) {
     Invoke("letMasterShareDeck", 1.0, [this] { letMasterShareDeck(); });
   }
@@ -592,6 +625,13 @@ void GameScene::clearForNewRoom() {
   hideRejoinNotification();
   mIsRejoining = false;
   mIsNewGameOnNewRoom = false;
+  // The next room seats the table afresh, as a table that has just opened: nobody sits until that room's
+  // host names the seats. With the old seats kept, the table took the new room's messages before it was
+  // seated there, never started a full room at once and took every joiner for a rejoiner.
+  CancelInvoke("invokeInitPlayers");
+  mPlayers.clear();
+  mTimers.clear();
+  mGameStarted = false;
 }
 
 }  // namespace ruvo

@@ -58,7 +58,7 @@ void GameScene::onPlayerRejoined() {
   if (mRoomWaitTimer == 0 && inRoom == 1 && !mIsDeckRecvd) {
     if (mRoomMgr->inRoom()) mRoomMgr->closeRoom();
     Invoke("invokeInitPlayers", 2.5, [this] {
-      if (mPlayers.empty()) invokeInitPlayers();
+      if (mPlayers.empty()) seatWhenRoomClosed();
     });
     mRoomWaitTimer = 20;
     return;

@@ -73,6 +73,7 @@ class TableNetwork {
       if (m.actorNumber == actorNumber) return true;
     return false;
   }
+  // Open as the room service last told (a close takes effect when the service confirms it).
   virtual bool isRoomOpen() const { return false; }
   virtual void closeRoom() {}
   // Room property "leaveRoom" is true: the next game is played in a new room.
@@ -124,6 +125,10 @@ class TableNetwork {
   // "leaveGameAndJoinNewRoom" to every client.
   virtual void onLeaveAndJoinNewRoom() {}
   virtual void leaveGameAndJoinNewRoom() {}
+  // The host's seat list left this member out: out of the room by choice ("leftroom"), still connected,
+  // so a random table can look for another room; a private room's guest is told the room is full and
+  // goes back to the title.
+  virtual void leaveRoomLeftOut() {}
   virtual void DisconnectFromRoomService(bool /*manual*/) {}
   // Leaving the table on purpose (quit, back to the menu): out of the room without any recovery.
   virtual void DisconnectFromRoomServiceEx() {}

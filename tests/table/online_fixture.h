@@ -18,6 +18,9 @@ struct FakeRoom : TableNetwork {
   int maxSeats = 2;
   std::vector<RoomMember> members;
   bool open = true;
+  // The service's confirmation of a close comes when the test sets `open` (as it does after the joins the
+  // service accepted before the close), not at once.
+  bool closeWaitsForService = false;
   bool allOthersPaused = false;
   bool leaveRoomFlag = false;
   std::vector<int> pendingRequests;  // ids with an unanswered request for the running table
@@ -89,7 +92,7 @@ struct FakeRoom : TableNetwork {
   int maxPlayers() const override { return maxSeats; }
   bool isRoomOpen() const override { return open; }
   void closeRoom() override {
-    open = false;
+    if (!closeWaitsForService) open = false;
     log("closeRoom");
   }
   bool isJoinNewForNewGame() const override { return leaveRoomFlag; }
@@ -125,6 +128,7 @@ struct FakeRoom : TableNetwork {
   void OnPaused(bool paused) override { log(std::string("OnPaused ") + (paused ? "1" : "0")); }
   void onLeaveAndJoinNewRoom() override { log("leaveGameAndJoinNewRoom"); }
   void DisconnectFromRoomService(bool) override { log("DisconnectFromRoomService"); }
+  void leaveRoomLeftOut() override { log("leaveRoomLeftOut"); }
   void SendMessageToRoomChat(const std::string& text) override { chat.push_back(text); }
 };
 

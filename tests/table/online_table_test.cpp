@@ -55,7 +55,7 @@ TEST_F(OnlineTableTest, EveryClientSitsAtItsOwnSeatZeroInTheHostsCyclicOrder) {
 
 TEST_F(OnlineTableTest, SeatListOrDeckThatCannotBeRightIsRefused) {
   openOnline(Mode::OnlineRandom, 2, 2, 1, {{1, "Ann"}, {2, "Bea"}});
-  table_->initRoomPlayerList({1, 5}, {}, {}, {}, false);  // this player is not in the list
+  table_->initRoomPlayerList({1, 2, 5}, {}, {}, {}, false);  // three seats at a table of two
   EXPECT_EQ(table_->seat(0)->mID, 0);
   table_->initRoomPlayerList({1, 2}, {}, {}, {}, false);
   EXPECT_EQ(table_->seat(0)->mID, 2);
@@ -79,6 +79,60 @@ TEST_F(OnlineTableTest, RoomWaitSeatsComputerFillersWhenItRunsOut) {
   EXPECT_FALSE(room_.open);
   EXPECT_EQ(room_.initIds, (std::vector<int>{1, 31, 32, 33}));
   EXPECT_EQ(room_.initNames.size(), 3u);
+}
+
+// The service accepted a join just before it applied the host's close; the join reaches the host after
+// the two seconds the host gives the room, but before the confirmation of the close, as the service sends
+// them in that order. The seat list waits for the confirmation and seats the joiner.
+TEST_F(OnlineTableTest, RoomWaitSeatsAJoinThatRacedTheClose) {
+  openOnline(Mode::OnlineRandom, 4, 1, 1, {{1, "Ann"}, {2, "Bea"}});
+  room_.closeWaitsForService = true;
+  harness_.Advance(19.5);
+  ASSERT_EQ(room_.count("closeRoom"), 1);
+  harness_.Advance(3);
+  EXPECT_EQ(room_.count("initPlayerList"), 0) << "seated before the service confirmed the close";
+  room_.addMember(3, "Cid");
+  table_->onNewPlayerJoinedRoom(3, false);
+  room_.open = false;
+  harness_.Advance(0.5);
+  ASSERT_EQ(room_.count("initPlayerList"), 1);
+  EXPECT_EQ(room_.initIds, (std::vector<int>{1, 2, 3, 33}));
+  harness_.Advance(5);
+  EXPECT_EQ(room_.count("initPlayerList"), 1);
+}
+
+// A member that the host's seat list leaves out cannot play that table: it leaves the room and, at a
+// random table, looks for another; a private room's guest does not search (the room layer tells it the
+// room is full).
+TEST_F(OnlineTableTest, MemberLeftOutOfTheSeatingLeavesForAnotherRoom) {
+  openOnline(Mode::OnlineRandom, 4, 4, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cid"}, {4, "Dan"}});
+  ASSERT_EQ(room_.count("JoinRandomRoom"), 1);
+  table_->initRoomPlayerList({1, 2, 3, 33}, {"Kofi"}, {3}, {100}, false);
+  EXPECT_EQ(room_.count("leaveRoomLeftOut"), 1);
+  EXPECT_TRUE(table_->mPlayers.empty());
+  EXPECT_TRUE(isShown(table_->mAckWaitNotification));
+  harness_.Advance(1.5);
+  EXPECT_EQ(room_.count("JoinRandomRoom"), 2);
+  // The new search waits its own room wait before it seats anybody.
+  room_.members.clear();
+  room_.addMember(4, "Dan");
+  room_.master = 4;
+  room_.open = true;
+  harness_.Advance(18);
+  EXPECT_EQ(room_.count("initPlayerList"), 0);
+  harness_.Advance(4);
+  ASSERT_EQ(room_.count("initPlayerList"), 1);
+  EXPECT_EQ(room_.initIds, (std::vector<int>{4, 31, 32, 33}));
+}
+
+TEST_F(OnlineTableTest, PrivateGuestLeftOutOfTheSeatingDoesNotSearch) {
+  GameConsts::PVT_TABLE_MODE = GameConsts::PvtTableMode::Join;
+  openOnline(Mode::OnlinePrivate, 3, 3, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cid"}});
+  table_->initRoomPlayerList({1, 2, 32}, {"Kofi"}, {3}, {100}, false);
+  EXPECT_EQ(room_.count("leaveRoomLeftOut"), 1);
+  harness_.Advance(5);
+  EXPECT_EQ(room_.count("JoinRoom"), 1);
+  EXPECT_EQ(room_.count("JoinRandomRoom"), 0);
 }
 
 TEST_F(OnlineTableTest, RoomWaitOfAGuestSeatsNothing) {
@@ -466,6 +520,28 @@ TEST_F(CountdownTest, RandomTableWithAComputerSeatMovesToANewRoom) {
   ASSERT_TRUE(harness_.RunUntil([&] { return room_.count("leaveGameAndJoinNewRoom") == 1; }, 13));
   EXPECT_TRUE(room_.leaveRoomFlag);
   EXPECT_EQ(room_.count("shareDeck"), 0);
+}
+
+// In the new room the table is seated afresh, as one that has just opened: it takes no message of that
+// room before its seat list, and a room that fills starts at once instead of waiting out the room wait.
+TEST_F(CountdownTest, TableMovedToANewRoomIsSeatedAfreshThere) {
+  endGame({{1, "Ann"}}, {1, 31}, {"Kofi"});
+  ASSERT_TRUE(harness_.RunUntil([&] { return room_.count("leaveGameAndJoinNewRoom") == 1; }, 13));
+  // What the room layer does on "leaveGameAndJoinNewRoom": the table is cleared, then searches again.
+  table_->clearForNewRoom();
+  room_.members.clear();
+  room_.addMember(1, "Ann");
+  room_.open = true;
+  room_.sent.clear();
+  table_->onStart();
+  EXPECT_EQ(room_.count("JoinRandomRoom"), 1);
+  EXPECT_TRUE(table_->mPlayers.empty());
+  EXPECT_FALSE(room_.canReceiveRPC());
+  room_.addMember(2, "Bea");
+  table_->onNewPlayerJoinedRoom(2, false);
+  harness_.Advance(2.5);
+  ASSERT_EQ(room_.count("initPlayerList"), 1);
+  EXPECT_EQ(room_.initIds, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

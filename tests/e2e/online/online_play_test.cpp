@@ -65,5 +65,39 @@ TEST_F(OnlinePlayTest, RoomWaitFillsEmptySeatsWithComputerPlayers) {
   EXPECT_EQ(lines[0].seats, 3);
 }
 
+// The rooms a client joined, in order, from its traced "joined room NAME as actor N, ..." lines.
+std::vector<std::string> RoomsJoined(const Child& client) {
+  std::vector<std::string> rooms;
+  const std::regex re(R"(^joined room (\S+) as actor \d+)");
+  for (const auto& line : client.Lines()) {
+    std::smatch m;
+    if (std::regex_search(line, m, re)) rooms.push_back(m[1]);
+  }
+  return rooms;
+}
+
+// A random table with a computer seat plays its next game in a new room: at the countdown's end the
+// clients leave ("leaveRoom", "leaveGameAndJoinNewRoom") and search again one second apart per actor
+// number, so the first creates the new room and the other finds it. Both must land in the same new room
+// and end its game with one table.
+TEST_F(OnlinePlayTest, TableWithAComputerSeatMovesToANewRoomTogether) {
+  StartServer();
+  const size_t a = AddClient(Random(3, 2), 41);
+  const size_t b = AddClient(Random(3, 2), 42);
+  ExpectAllFinish({a, b}, 2, seconds(240));
+  ExpectSameHash({a, b}, 1);
+  ExpectSameHash({a, b}, 2);
+  const auto roomsA = RoomsJoined(*clients_[a]);
+  const auto roomsB = RoomsJoined(*clients_[b]);
+  ASSERT_EQ(roomsA.size(), 2u) << clients_[a]->Transcript();
+  ASSERT_EQ(roomsB.size(), 2u) << clients_[b]->Transcript();
+  EXPECT_EQ(roomsA[0], roomsB[0]);
+  EXPECT_EQ(roomsA[1], roomsB[1]) << "the clients went on in different rooms";
+  EXPECT_NE(roomsA[0], roomsA[1]) << "the table did not move";
+  for (size_t i : {a, b})
+    for (const auto& line : GameLines(*clients_[i]))
+      EXPECT_EQ(line.seats, 3) << "client " << i << " game " << line.game;
+}
+
 }  // namespace
 }  // namespace ruvo::e2e
