@@ -547,7 +547,10 @@ void GameScene::onMasterClientSwitched() {
   }
   const bool showingResult = local && local->mPlayingState == S::ShowingResult;
   if (!showingResult && static_cast<int>(mRoomMgr->players().size()) >= mRoomMgr->maxPlayers()) {
-    closeRoomAndSeat(0);
+    // A full room takes no join (the service counts the members keeping their place), so nothing can
+    // race this seating.
+    initPlayers(false);
+    mRoomMgr->closeRoom();
   } else if (showingResult && mNewGameTimer <= 0) {
     Invoke("letMasterShareDeck", 1.0, [this] { letMasterShareDeck(); });
   }
