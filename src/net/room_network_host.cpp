@@ -233,6 +233,7 @@ void RoomNetworkManager::leaveRoomLeftOut() {
   if (!inRoom()) return;
   UpdatePlayerCustomProperties("leftroom", true);
   forgetRoom();
+  UnSubscribeFromRoomChat();
   pendingTurn_.reset();
   held_.clear();
   mIsRejoined = false;
