@@ -1,6 +1,7 @@
 #include "services/embedded/platform_services.h"
 
 #include "platform/wire/chat_protocol.h"
+#include "services/backend/avatar_pictures.h"
 #include "services/backend/backend_routes.h"
 #include "services/backend/ticket_hooks.h"
 #include "services/chat/chat_endpoint.h"
@@ -27,7 +28,7 @@ T Value(const json& object, const char* key, T fallback) {
 
 PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const json& config,
                                    const services::TicketAuthority& authority)
-    : authority_(authority) {
+    : authority_(authority), dataDir_(dataDir) {
   const json backendConfig = config.value("backend", json::object());
   const json rate = backendConfig.value("rate_limit", json::object());
 
@@ -68,6 +69,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
 
 void PlatformServices::Mount(services::Server& server) {
   backend::MountBackend(server.Http(), *backend_);
+  backend::MountAvatarPictures(server.Http(), dataDir_);
   server.AddWebSocket(wire::chat::kPath, chat::MakeChatEndpoint(*chat_, authority_));
 }
 

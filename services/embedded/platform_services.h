@@ -27,7 +27,8 @@ class PlatformServices {
   PlatformServices(const std::filesystem::path& dataDir, const nlohmann::json& config,
                    const services::TicketAuthority& authority);
 
-  // Registers "/api/..." and the "/chat" endpoint. Before server.Start(); the services must outlive Stop().
+  // Registers "/api/...", the avatar pictures ("/avatars/...") and the "/chat" endpoint. Before
+  // server.Start(); the services must outlive Stop().
   void Mount(services::Server& server);
 
   backend::BackendService& Backend() { return *backend_; }
@@ -35,6 +36,7 @@ class PlatformServices {
 
  private:
   const services::TicketAuthority& authority_;
+  std::filesystem::path dataDir_;
   std::shared_ptr<storage::Store> store_;
   std::unique_ptr<backend::BackendService> backend_;
   std::unique_ptr<chat::ChatHub> chat_;

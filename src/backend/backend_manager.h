@@ -138,6 +138,15 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   void GetProfileImage(const std::string& backendId, const std::string& avatarUrl, SpriteCallback done,
                        bool isFakeOnline);
   void GetLocalPlayerProfileImage(SpriteCallback done);
+  // A picture at an absolute address (a leaderboard or friend row's picture URL). Only the game server's
+  // own avatar pictures are fetched ("http://<server>/avatars/<name>.png" or ".svg"); any other address is
+  // refused at once, with no request: (false, none). The bytes of each address are kept for the run, and
+  // callers asking while it loads share the one request. Nothing is fetched while offline or logged out.
+  using PictureCallback = std::function<void(bool success, std::shared_ptr<const std::string> bytes)>;
+  void DownloadProfilePicture(const std::string& url, PictureCallback done);
+  bool IsServerPictureUrl(const std::string& url) const;
+  static constexpr size_t kMaxPictureBytes = 1 << 20;
+
   // Whether a backend operation may be sent now: online and logged in during this run.
   bool CanCallBackend() const;
   // A write of a record is running or waits for the one before it.
@@ -161,6 +170,8 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   ruvo::engine::Subscription ownLoginReaction_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);   // callbacks of a destroyed manager skip
   std::map<std::string, std::deque<SerialWrite>> serialWrites_;  // the running write first
+  std::map<std::string, std::shared_ptr<const std::string>> pictures_;
+  std::map<std::string, std::vector<PictureCallback>> picturesLoading_;
 };
 
 }  // namespace ZelkUiFramework

@@ -85,4 +85,47 @@ void BackendManager::GetLocalPlayerProfileImage(SpriteCallback done) {
   done(GuestAvatarSprite(PlayerProfile::guestAvatarIndex(), false));
 }
 
+bool BackendManager::IsServerPictureUrl(const std::string& url) const {
+  if (!client()) return false;
+  const std::string prefix = client()->BaseUrl() + "/avatars/";
+  if (url.size() <= prefix.size() || url.compare(0, prefix.size(), prefix) != 0) return false;
+  // The server's own rule for picture names: nothing that could leave its avatars folder.
+  const std::string_view name = std::string_view(url).substr(prefix.size());
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 64) return false;
+  if (name.substr(dot) != ".png" && name.substr(dot) != ".svg") return false;
+  for (char c : name.substr(0, dot))
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  return true;
+}
+
+void BackendManager::DownloadProfilePicture(const std::string& url, PictureCallback done) {
+  if (!done) return;
+  if (auto cached = pictures_.find(url); cached != pictures_.end()) return done(true, cached->second);
+  if (!IsServerPictureUrl(url)) {
+    ruvo::engine::log::Warn("backend: picture address refused (not this server's): {}", url.substr(0, 200));
+    return done(false, nullptr);
+  }
+  if (!CanCallBackend()) return done(false, nullptr);
+  auto& waiting = picturesLoading_[url];
+  waiting.push_back(std::move(done));
+  if (waiting.size() > 1) return;
+  const std::string path = url.substr(client()->BaseUrl().size());
+  client()->Fetch(
+      path, kMaxPictureBytes, [this, url, alive = std::weak_ptr<bool>(alive_)](int status, std::string body) {
+        if (!alive.lock()) return;
+        std::shared_ptr<const std::string> bytes;
+        if (status == 200 && !body.empty()) {
+          bytes = std::make_shared<const std::string>(std::move(body));
+          pictures_[url] = bytes;
+        } else {
+          ruvo::engine::log::Warn("backend: picture {} not loaded (HTTP {})", url.substr(0, 200), status);
+        }
+        auto callbacks = std::move(picturesLoading_[url]);
+        picturesLoading_.erase(url);
+        for (auto& callback : callbacks)
+          callback(bytes != nullptr, bytes);
+      });
+}
+
 }  // namespace ZelkUiFramework

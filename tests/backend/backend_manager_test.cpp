@@ -401,6 +401,60 @@ TEST_F(BackendManagerTest, LeaderboardsAndPictures) {
   EXPECT_EQ(sprites[5], "avatar_0");  // the new account's avatar index, written back as "0"
 }
 
+TEST_F(BackendManagerTest, PicturesComeOnlyFromTheServerAndAreKept) {
+  StartServer();
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'/>";
+  std::ofstream(dir_ / "data" / "avatars" / "star_1.svg") << svg;
+  StartDevice("picture-device");
+  const std::string server = "http://127.0.0.1:" + std::to_string(server_->Port());
+  struct Answer {
+    bool ok = false;
+    std::string bytes;
+  };
+  std::optional<Answer> answer;
+  auto ask = [&](const std::string& url) {
+    answer.reset();
+    Manager().DownloadProfilePicture(url, [&](bool ok, std::shared_ptr<const std::string> bytes) {
+      answer = Answer{ok, bytes ? *bytes : std::string()};
+    });
+  };
+  ask(server + "/avatars/star_1.svg");  // logged out: nothing is fetched
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->ok);
+
+  LogIn();
+  // Refused at once, without a request: other hosts and ports, and names the server would never serve.
+  for (const std::string& url : std::vector<std::string>{
+           "http://example.org/avatars/star_1.svg", "http://127.0.0.1:1/avatars/star_1.svg",
+           server + "/avatars/../backend.db", server + "/avatars/%2e%2e%2fbackend.db",
+           server + "/avatars/Star_1.svg", server + "/avatars/star_1.svg?x=1", server + "/api/login",
+           server + "/avatars/", "file:///etc/passwd"}) {
+    ask(url);
+    ASSERT_TRUE(answer.has_value()) << url;
+    EXPECT_FALSE(answer->ok) << url;
+  }
+  ask(server + "/avatars/missing.png");
+  ASSERT_TRUE(Pump([&] { return answer.has_value(); }));
+  EXPECT_FALSE(answer->ok);
+  ask(server + "/avatars/star_1.svg");
+  ASSERT_TRUE(Pump([&] { return answer.has_value(); }));
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(answer->bytes, svg);
+  // Kept for the run: the file can go, the picture stays.
+  fs::remove(dir_ / "data" / "avatars" / "star_1.svg");
+  ask(server + "/avatars/star_1.svg");
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->bytes, svg);
+
+  // The server itself serves nothing beyond its folder, whatever a client asks.
+  std::vector<int> statuses;
+  for (const char* path : {"/avatars/%2e%2e%2fbackend.db", "/avatars/..%2Fticket_secret",
+                           "/avatars/backend.db", "/avatars/.svg", "/avatars/a/b.png"})
+    services_->Backend()->Fetch(path, 1 << 20, [&](int status, std::string) { statuses.push_back(status); });
+  ASSERT_TRUE(Pump([&] { return statuses.size() == 5; }));
+  EXPECT_EQ(statuses, std::vector<int>(5, 404));
+}
+
 TEST_F(BackendManagerTest, ALostServerLeavesTheGamePlayable) {
   StartServer();
   StartDevice("lost-server-device");

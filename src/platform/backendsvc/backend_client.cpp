@@ -157,6 +157,21 @@ void BackendClient::Submit(HttpCall request, int attempt, std::chrono::milliseco
   worker_.Submit(std::move(call), delay);
 }
 
+void BackendClient::Fetch(const std::string& path, size_t maxBytes,
+                          std::function<void(int status, std::string body)> done) {
+  HttpCall call;
+  call.url = baseUrl_ + path;
+  call.get = true;
+  call.maxBodyBytes = maxBytes;
+  call.timeoutMs = options_.timeoutMs;
+  call.done = [this, alive = alive_, done = std::move(done)](HttpResult http) mutable {
+    mainThread_.Post([alive, done = std::move(done), http = std::move(http)]() mutable {
+      if (*alive && done) done(http.status, std::move(http.body));
+    });
+  };
+  worker_.Submit(std::move(call));
+}
+
 void BackendClient::LoginWithCustomId(const std::string& customId, bool createAccount, BackendCallback done) {
   Send("login", {{"customId", customId}, {"createAccount", createAccount}}, std::move(done), Kind::kLogin);
 }

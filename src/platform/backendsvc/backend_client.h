@@ -107,6 +107,14 @@ class BackendClient {
   // Waits up to `timeout` for the answers of every request sent so far, retries included; true when all
   // came. Their callbacks still run from the dispatch queue's next Drain().
   bool WaitForAnswers(std::chrono::milliseconds timeout) { return worker_.WaitIdle(timeout); }
+
+  // GET of a file the server serves beside the API (`path` like "/avatars/a.png"), without a ticket and
+  // without retries; the callback gets the HTTP status (0: no answer, or a body above `maxBytes`) and
+  // the body.
+  void Fetch(const std::string& path, size_t maxBytes,
+             std::function<void(int status, std::string body)> done);
+  const std::string& BaseUrl() const { return baseUrl_; }
+
   // Any operation by name ("news/get", ...), for what has no method of its own.
   void Call(const std::string& operation, const nlohmann::json& body, BackendCallback done);
 

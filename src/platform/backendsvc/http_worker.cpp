@@ -29,7 +29,10 @@ struct HttpWorker::InFlight {
     if (easy) curl_easy_cleanup(easy);
   }
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<InFlight*>(self)->result.body.append(data, size * count);
+    auto* f = static_cast<InFlight*>(self);
+    if (f->call.maxBodyBytes && f->result.body.size() + size * count > f->call.maxBodyBytes)
+      return 0;  // aborts
+    f->result.body.append(data, size * count);
     return size * count;
   }
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -102,9 +105,13 @@ void HttpWorker::Run() {
       for (const auto& h : f->call.headers)
         f->headers = curl_slist_append(f->headers, h.c_str());
       curl_easy_setopt(f->easy, CURLOPT_URL, f->call.url.c_str());
-      curl_easy_setopt(f->easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(f->easy, CURLOPT_POSTFIELDS, f->call.body.data());
-      curl_easy_setopt(f->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(f->call.body.size()));
+      if (f->call.get) {
+        curl_easy_setopt(f->easy, CURLOPT_HTTPGET, 1L);
+      } else {
+        curl_easy_setopt(f->easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(f->easy, CURLOPT_POSTFIELDS, f->call.body.data());
+        curl_easy_setopt(f->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(f->call.body.size()));
+      }
       curl_easy_setopt(f->easy, CURLOPT_HTTPHEADER, f->headers);
       curl_easy_setopt(f->easy, CURLOPT_TIMEOUT_MS, f->call.timeoutMs);
       curl_easy_setopt(f->easy, CURLOPT_CONNECTTIMEOUT_MS, 5000L);

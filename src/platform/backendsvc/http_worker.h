@@ -24,7 +24,9 @@ struct HttpResult {
 
 struct HttpCall {
   std::string url;
-  std::string body;  // POSTed as application/json
+  std::string body;         // POSTed as application/json
+  bool get = false;         // a GET instead, without the body
+  size_t maxBodyBytes = 0;  // an answer body beyond this fails the call (status 0); 0: no bound
   std::vector<std::string> headers;
   long timeoutMs = 15000;
   std::function<void(HttpResult)> done;  // runs on the I/O thread
