@@ -59,6 +59,9 @@ class ChatClientTest : public ::testing::Test {
   }
   void TearDown() override {
     server_->Stop();
+    // The services' store checkpoints its log in the background: it goes before its directory does.
+    server_.reset();
+    platform_.reset();
     fs::remove_all(dir_);
   }
   std::string Ticket(const std::string& player) {
