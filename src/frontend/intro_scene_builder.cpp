@@ -283,25 +283,8 @@ void BuildMainMenu(GameObject& safe, IntroScreenUIController& c) {
 }  // namespace
 
 void buildIntroScene(engine::Scene& scene) {
-  if (!GameManager::instance()) scene.CreateObject("GameManager")->AddComponent<GameManager>();
-  SoundManager::setSwitches(PlayerPreference::soundSwitches());
-  if (!SoundManager::instance()) scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
-
-  auto* root = scene.CreateObject("IntroCanvas");
-  root->GetTransform().MakeRect();
-  auto* canvas = root->AddComponent<canvas::Canvas>();
-  canvas->referenceResolution = {1920, 1080};
-  canvas->matchWidthOrHeight = 0.5f;
-  auto* scaler = root->AddComponent<ZelkUiFramework::UIRootScaler>();
-  scaler->uiCam = [] { return double(canvas::Screen::Aspect()); };
-  scaler->Init();
-
-  auto* background = AddStretched(*root, "Background");
-  auto* bg = AddImage(*background, {0.1f, 0.13f, 0.17f, 1});
-  bg->sprite = SpriteLibrary::Current().Get("title_background", 1920, 1080);
-  if (bg->sprite) bg->color = {1, 1, 1, 1};
-  bg->raycastTarget = false;
-  background->AddComponent<CoverBackground>();
+  const auto [root, bg] = title_build::MenuSceneRoot(scene, "IntroCanvas");
+  bg->GetGameObject().AddComponent<CoverBackground>();
 
   auto* safe = AddStretched(*root, "SafeArea");
   safe->AddComponent<ZelkUiFramework::SafeArea>();

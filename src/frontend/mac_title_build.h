@@ -53,6 +53,13 @@ class FitToCanvas : public engine::Component {
   engine::Vec2 room_{}, applied_{};
 };
 
+namespace canvas {
+class Image;
+}
+namespace engine {
+class Scene;
+}
+
 namespace title_build {
 
 using ZelkUiFramework::LKeys;
@@ -74,6 +81,14 @@ engine::GameObject* KeyLabel(engine::GameObject& parent, const std::string& name
 void AddFocusRing(engine::GameObject& element, float cornerRadius);
 // A styled panel background on `object`.
 void PanelBackground(engine::GameObject& object);
+// The root every menu scene starts from: the game and sound managers when none survives, a 1920×1080
+// canvas named `rootName` with its scaler, and a stretched "Background" under it holding the title
+// picture.
+struct MenuRoot {
+  engine::GameObject* root;
+  canvas::Image* background;
+};
+MenuRoot MenuSceneRoot(engine::Scene& scene, const std::string& rootName);
 
 // A title window: dim layer, panel, title and close button, registered with the controller; hidden.
 engine::GameObject* TitleWindow(engine::GameObject& safeArea, const std::string& name, UIWindows id,

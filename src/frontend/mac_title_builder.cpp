@@ -85,6 +85,28 @@ void AddFocusRing(GameObject& element, float cornerRadius) {
   ring->SetActive(false);
 }
 
+MenuRoot MenuSceneRoot(engine::Scene& scene, const std::string& rootName) {
+  if (!GameManager::instance()) scene.CreateObject("GameManager")->AddComponent<GameManager>();
+  SoundManager::setSwitches(PlayerPreference::soundSwitches());
+  if (!SoundManager::instance()) scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
+
+  auto* root = scene.CreateObject(rootName);
+  root->GetTransform().MakeRect();
+  auto* canvas = root->AddComponent<canvas::Canvas>();
+  canvas->referenceResolution = {1920, 1080};
+  canvas->matchWidthOrHeight = 0.5f;
+  auto* scaler = root->AddComponent<ZelkUiFramework::UIRootScaler>();
+  scaler->uiCam = [] { return double(canvas::Screen::Aspect()); };
+  scaler->Init();
+
+  auto* background = AddStretched(*root, "Background");
+  auto* bg = AddImage(*background, {0.1f, 0.13f, 0.17f, 1});
+  bg->sprite = SpriteLibrary::Current().Get("title_background", 1920, 1080);
+  if (bg->sprite) bg->color = {1, 1, 1, 1};
+  bg->raycastTarget = false;
+  return {root, bg};
+}
+
 void PanelBackground(GameObject& object) {
   AddImage(object, {0.18f, 0.22f, 0.28f, 0.97f}, 18);
   auto* style = object.AddComponent<ZelkUiFramework::UIImage>();
@@ -171,24 +193,7 @@ void BuildMenu(GameObject& screen, MacTitleScene& c) {
 }  // namespace
 
 void buildMacTitleScene(engine::Scene& scene) {
-  if (!GameManager::instance()) scene.CreateObject("GameManager")->AddComponent<GameManager>();
-  SoundManager::setSwitches(PlayerPreference::soundSwitches());
-  if (!SoundManager::instance()) scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
-
-  auto* root = scene.CreateObject("TitleCanvas");
-  root->GetTransform().MakeRect();
-  auto* canvas = root->AddComponent<canvas::Canvas>();
-  canvas->referenceResolution = {1920, 1080};
-  canvas->matchWidthOrHeight = 0.5f;
-  auto* scaler = root->AddComponent<ZelkUiFramework::UIRootScaler>();
-  scaler->uiCam = [] { return double(canvas::Screen::Aspect()); };
-  scaler->Init();
-
-  auto* background = AddStretched(*root, "Background");
-  auto* bg = AddImage(*background, {0.1f, 0.13f, 0.17f, 1});
-  bg->sprite = SpriteLibrary::Current().Get("title_background", 1920, 1080);
-  if (bg->sprite) bg->color = {1, 1, 1, 1};
-  bg->raycastTarget = false;
+  const auto [root, bg] = title_build::MenuSceneRoot(scene, "TitleCanvas");
   bg->preserveAspect = false;
 
   auto* safe = AddStretched(*root, "SafeArea");
@@ -227,7 +232,7 @@ void buildMacTitleScene(engine::Scene& scene) {
   title_build::BuildRoomCodeWindow(*safe, *controller);
   title_build::BuildNoInternetPanel(*safe, *controller);
   title_build::BuildSettingsWindow(*safe, *controller);
-  page->AddComponent<TitlePageLayout>()->background = background->GetHandle();
+  page->AddComponent<TitlePageLayout>()->background = bg->GetGameObject().GetHandle();
 
   controller->screens.insert(controller->screens.begin(), screen->HandleAs<UIScreen>());
 }
