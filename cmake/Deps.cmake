@@ -16,6 +16,8 @@ find_package(SDL2_image REQUIRED)
 find_package(SDL2_mixer REQUIRED)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
+# The backend store of a cluster of nodes (services/storage/postgres_store.h).
+pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx libpq)
 
 # tweeny is header-only without a CMake package.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)

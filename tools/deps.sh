@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libtweeny-dev
   librsvg2-dev libcairo2-dev librlottie-dev
   libsqlite3-dev libsqlitecpp-dev
+  libpqxx-dev postgresql
   libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

@@ -1,10 +1,13 @@
 #include "services/embedded/platform_services.h"
 
+#include <spdlog/spdlog.h>
+
 #include "platform/wire/chat_protocol.h"
 #include "services/backend/avatar_pictures.h"
 #include "services/backend/backend_routes.h"
 #include "services/backend/ticket_hooks.h"
 #include "services/chat/chat_endpoint.h"
+#include "services/storage/postgres_store.h"
 #include "services/storage/sqlite_store.h"
 
 namespace ruvo::embedded {
@@ -24,6 +27,33 @@ T Value(const json& object, const char* key, T fallback) {
   throw std::runtime_error(std::string("configuration: \"") + key + "\" has the wrong type");
 }
 
+// "store" empty or "sqlite": the SQLite file in the data directory; a postgresql:// URI: that database.
+std::shared_ptr<storage::Store> OpenStore(const std::filesystem::path& dataDir, const std::string& store,
+                                          const json& backendConfig) {
+  const bool postgres = store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0;
+  if (!store.empty() && store != "sqlite" && !postgres)
+    throw std::runtime_error("the store must be \"sqlite\" or a postgresql:// URI");
+  try {
+    if (postgres) {
+      storage::PostgresOptions options;
+      options.url = store;
+      options.connections = Value<int>(backendConfig, "store_connections", options.connections);
+      auto opened = std::make_shared<storage::PostgresStore>(options);
+      spdlog::info("backend store: PostgreSQL at {}", storage::RedactedStoreUrl(store));
+      return opened;
+    }
+    storage::SqliteOptions options;
+    options.path = (dataDir / "backend.db").string();
+    options.fullSync = Value(backendConfig, "full_sync", true);
+    options.busyTimeoutMs = Value<int>(backendConfig, "busy_timeout_ms", 5000);
+    options.walLimitBytes = Value<int64_t>(backendConfig, "wal_limit_mb", 64) << 20;
+    return std::make_shared<storage::SqliteStore>(options);
+  } catch (const storage::StoreUnavailable& e) {
+    // libpq's messages name the host and database, never the password.
+    throw std::runtime_error(std::string("cannot open the backend database: ") + e.what());
+  }
+}
+
 }  // namespace
 
 PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const json& config,
@@ -33,17 +63,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   const json rate = backendConfig.value("rate_limit", json::object());
 
   backend::TitleContent::SeedDefaults(dataDir, backend::BackendClock::System().unixMs());
-  storage::SqliteOptions storeOptions;
-  storeOptions.path = (dataDir / "backend.db").string();
-  storeOptions.fullSync = Value(backendConfig, "full_sync", true);
-  storeOptions.busyTimeoutMs = Value<int>(backendConfig, "busy_timeout_ms", 5000);
-  storeOptions.walLimitBytes = Value<int64_t>(backendConfig, "wal_limit_mb", 64) << 20;
-  try {
-    store_ = std::make_shared<storage::SqliteStore>(storeOptions);
-  } catch (const storage::StoreUnavailable& e) {
-    throw std::runtime_error(std::string("cannot open the backend database: ") + e.what());
-  }
-
+  store_ = OpenStore(dataDir, config.value("store", std::string()), backendConfig);
   backend::BackendOptions options;
   options.dataDir = dataDir;
   options.rateLimit = {Value(rate, "burst", 60.0), Value(rate, "per_second", 20.0)};

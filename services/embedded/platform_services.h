@@ -1,8 +1,10 @@
 // The chat service and the game backend as one unit that mounts on a ruvo-server port: used by the
 // ruvo-server program and by the game client's embedded server alike.
 //
-// Configuration (the "backend" and "chat" objects of the server's JSON file; every field optional):
+// Configuration (the "store", "backend" and "chat" fields of the server's JSON file; every field optional):
+//   "store": "sqlite" (default: backend.db in the data directory) or "postgresql://USER@HOST:PORT/DB"
 //   "backend": {"rate_limit": {"burst": 60, "per_second": 20}, "starting_coins": 1000,
+//               "store_connections": 16 (PostgreSQL connections of this node),
 //               "full_sync": true, "title_check_ms": 1000, "wal_limit_mb": 64, "busy_timeout_ms": 5000,
 //               "limits": {"max_value_bytes": 32768, "max_keys_per_player": 32, "max_coins_per_add": 2000,
 //                          "coins_per_hour": 200000, "max_balance": 2147483647, "max_counter": 2147483647,
@@ -22,8 +24,9 @@ namespace ruvo::embedded {
 
 class PlatformServices {
  public:
-  // Opens `dataDir`/backend.db and seeds the title data files when they are missing. Throws
-  // std::runtime_error (with the reason) when the data directory or the database cannot be used.
+  // Opens the store (`dataDir`/backend.db, or the configured PostgreSQL database) and seeds the title data
+  // files when they are missing. Throws std::runtime_error (with the reason) when the data directory or the
+  // database cannot be used.
   PlatformServices(const std::filesystem::path& dataDir, const nlohmann::json& config,
                    const services::TicketAuthority& authority);
 

@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+
+#include "services/storage/store_rules.h"
 
 namespace ruvo::storage {
 namespace {
@@ -68,31 +69,6 @@ constexpr size_t kMaxWritesPerTransaction = 1000;
 // Past this many frames (of a page each) in the log, the writing thread checkpoints between two
 // transactions, so the next one can start the log over (see RunBatch).
 constexpr int kRestartLogFrames = 2048;
-constexpr int64_t kKeyPurgeIntervalMs = 60'000;
-
-// The outcome of a keyed write as recorded with its key.
-std::string OutcomeText(bool done) {
-  return done ? "1" : "0";
-}
-std::string OutcomeText(const CurrencyChange& change) {
-  return std::to_string(static_cast<int>(change.outcome)) + " " + std::to_string(change.balance);
-}
-std::string OutcomeText(FriendOutcome outcome) {
-  return std::to_string(static_cast<int>(outcome));
-}
-void ParseOutcome(const std::string& text, bool* done) {
-  *done = text == "1";
-}
-void ParseOutcome(const std::string& text, CurrencyChange* change) {
-  int outcome = 0;
-  long long balance = 0;
-  std::sscanf(text.c_str(), "%d %lld", &outcome, &balance);
-  *change = {static_cast<CurrencyOutcome>(outcome), balance};
-}
-void ParseOutcome(const std::string& text, FriendOutcome* outcome) {
-  *outcome = static_cast<FriendOutcome>(std::atoi(text.c_str()));
-}
-
 // The database holds the guests' credentials: its files are the owner's only, also when an earlier
 // version left them readable by others. SQLite gives the log and shared-memory files the database's mode.
 void MakeOwnerOnly(const std::string& path) {
@@ -102,26 +78,6 @@ void MakeOwnerOnly(const std::string& path) {
   ::close(fd);
   for (const char* suffix : {"-wal", "-shm"})
     ::chmod((path + suffix).c_str(), 0600);
-}
-
-// Player ids: 16 upper-case hex digits from the system's random source, like the ids players already see.
-std::string NewPlayerId() {
-  unsigned char bytes[8];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw StoreUnavailable("no random source for a player id");
-  char text[17];
-  for (int i = 0; i < 8; ++i)
-    std::snprintf(text + 2 * i, 3, "%02X", bytes[i]);
-  return std::string(text, 16);
-}
-
-std::optional<int64_t> ParseCounter(const std::string& text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 // Runs a store call, turning every database failure into StoreUnavailable.

@@ -1,11 +1,13 @@
 // kill -9 of ruvo-server in the middle of 500 concurrent player data and currency writes: after a restart
-// on the same data directory, every write the server acknowledged is there.
+// on the same data directory (SQLite) or the same database (PostgreSQL, on a throwaway cluster; skipped
+// where PostgreSQL is not installed), every write the server acknowledged is there.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 
 #include "server_process.h"
+#include "support/postgres_cluster.h"
 
 namespace ruvo::e2e {
 namespace {
@@ -24,14 +26,27 @@ struct Player {
   int attemptedAdds = 0;
 };
 
-TEST(BackendCrash, EveryAcknowledgedWriteSurvivesKillNine) {
-  const fs::path dir = fs::temp_directory_path() / ("ruvo-crash-" + std::to_string(::getpid()));
+enum class Store { kSqlite, kPostgres };
+
+class BackendCrash : public ::testing::TestWithParam<Store> {};
+
+TEST_P(BackendCrash, EveryAcknowledgedWriteSurvivesKillNine) {
+  std::unique_ptr<test_support::PostgresCluster> cluster;
+  std::vector<std::string> storeArgs;
+  if (GetParam() == Store::kPostgres) {
+    cluster = std::make_unique<test_support::PostgresCluster>();
+    if (!cluster->Available()) GTEST_SKIP() << cluster->WhyNot();
+    ASSERT_TRUE(cluster->CreateDatabase("crash"));
+    storeArgs = {"--store", cluster->Url("crash")};
+  }
+  const fs::path dir =
+      fs::temp_directory_path() / ("ruvo-crash-" + std::to_string(::getpid()) + (cluster ? "-pg" : ""));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path config = dir / "server.json";
   std::ofstream(config) << R"({"backend": {"rate_limit": {"burst": 100000, "per_second": 100000}}})";
 
-  auto server = std::make_unique<ServerProcess>(dir, config);
+  auto server = std::make_unique<ServerProcess>(dir, config, storeArgs);
   ASSERT_TRUE(server->Running());
   std::vector<Player> players(kPlayers);
   {
@@ -81,7 +96,7 @@ TEST(BackendCrash, EveryAcknowledgedWriteSurvivesKillNine) {
     t.join();
   ASSERT_TRUE(killed) << "the writes ended before the kill";
 
-  server = std::make_unique<ServerProcess>(dir, config);
+  server = std::make_unique<ServerProcess>(dir, config, storeArgs);
   ASSERT_TRUE(server->Running());
   HttpSession http(server->Port());
   int checked = 0;
@@ -105,6 +120,11 @@ TEST(BackendCrash, EveryAcknowledgedWriteSurvivesKillNine) {
   server.reset();
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothStores, BackendCrash, ::testing::Values(Store::kSqlite, Store::kPostgres),
+                         [](const ::testing::TestParamInfo<Store>& info) {
+                           return info.param == Store::kSqlite ? "Sqlite" : "Postgres";
+                         });
 
 }  // namespace
 }  // namespace ruvo::e2e

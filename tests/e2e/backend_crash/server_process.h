@@ -25,14 +25,17 @@ namespace ruvo::e2e {
 
 class ServerProcess {
  public:
-  // Starts ruvo-server on an ephemeral port with `dataDir` and `configFile`; waits until it listens.
-  ServerProcess(const std::filesystem::path& dataDir, const std::filesystem::path& configFile) {
+  // Starts ruvo-server on an ephemeral port with `dataDir`, `configFile` and `extraArgs`; waits until it
+  // listens.
+  ServerProcess(const std::filesystem::path& dataDir, const std::filesystem::path& configFile,
+                const std::vector<std::string>& extraArgs = {}) {
     const std::string program = std::string(RUVO_BINARY_DIR) + "/bin/ruvo-server";
     const std::filesystem::path portFile = dataDir / "port";
     std::filesystem::remove(portFile);
     std::vector<std::string> args = {
         program,       "--port",         "0", "--data", dataDir.string(), "--config", configFile.string(),
         "--port-file", portFile.string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());

@@ -1,10 +1,21 @@
-#include "services/storage/sqlite_store.h"
-
+// The store's behaviour, run against both stores: SQLite (the embedded default) and PostgreSQL (the
+// store of a cluster of nodes, on a throwaway cluster; skipped where PostgreSQL is not installed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
+
+#include "services/storage/postgres_store.h"
+#include "services/storage/sqlite_store.h"
+#include "support/postgres_cluster.h"
+
+// libpqxx 6.4 leaks the result libpq makes for a statement on a connection the server ended (one per
+// broken connection, the path ConnectionsTheDatabaseDroppedAreReplaced takes); the leak is the library's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libpq.so\n";
+}
 
 namespace ruvo::storage {
 namespace {
@@ -15,11 +26,27 @@ namespace fs = std::filesystem;
 constexpr int64_t kMonday = 1797811200;  // 2026-12-21T00:00:00Z
 constexpr int64_t kDayMs = 86400 * 1000LL;
 
-class SqliteStoreTest : public ::testing::Test {
+enum class Kind { kSqlite, kPostgres };
+
+// One cluster for the whole test program; every test gets a database of its own.
+test_support::PostgresCluster& Cluster() {
+  static test_support::PostgresCluster cluster;
+  return cluster;
+}
+
+class StoreTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ruvo-store-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (GetParam() == Kind::kPostgres) {
+      if (!Cluster().Available()) GTEST_SKIP() << Cluster().WhyNot();
+      static int databases = 0;
+      database_ = "store_" + std::to_string(++databases);
+      ASSERT_TRUE(Cluster().CreateDatabase(database_));
+    }
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '-');
+    dir_ = fs::temp_directory_path() / ("ruvo-store-" + std::to_string(::getpid()) + "-" + file);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Open();
@@ -28,12 +55,18 @@ class SqliteStoreTest : public ::testing::Test {
     store_.reset();
     fs::remove_all(dir_);
   }
-  void Open() {
-    store_.reset();
+  // Opens the store again on the same database (a restart of the server, or another node).
+  std::unique_ptr<Store> Another() {
+    if (GetParam() == Kind::kPostgres) return std::make_unique<PostgresStore>(PostgresOptions{Url(), 8});
     SqliteOptions options = options_;
     options.path = (dir_ / "backend.db").string();
-    store_ = std::make_unique<SqliteStore>(options);
+    return std::make_unique<SqliteStore>(options);
   }
+  void Open() {
+    store_.reset();
+    store_ = Another();
+  }
+  std::string Url() const { return Cluster().Url(database_); }
   std::string NewPlayer(const std::string& customId, int64_t nowMs = kMonday * 1000) {
     return store_->LoginWithCustomId(customId, true, {{"CN", 1000}}, nowMs)->account.playerId;
   }
@@ -42,9 +75,16 @@ class SqliteStoreTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  SqliteOptions options_;  // what Open() uses, but the path
-  std::unique_ptr<SqliteStore> store_;
+  std::string database_;
+  SqliteOptions options_;  // what Open() uses for SQLite, but the path
+  std::unique_ptr<Store> store_;
 };
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+  return info.param == Kind::kSqlite ? "Sqlite" : "Postgres";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, StoreTest, ::testing::Values(Kind::kSqlite, Kind::kPostgres), KindName);
 
 TEST(WeekStart, IsMondayMidnightUtc) {
   struct Case {
@@ -61,7 +101,7 @@ TEST(WeekStart, IsMondayMidnightUtc) {
   EXPECT_EQ(NextWeekStart(kMonday + 3600), kMonday + 7 * 86400);
 }
 
-TEST_F(SqliteStoreTest, SameCustomIdReachesTheSameAccount) {
+TEST_P(StoreTest, SameCustomIdReachesTheSameAccount) {
   auto first = store_->LoginWithCustomId("device-123456", true, {{"CN", 1000}}, 1000);
   ASSERT_TRUE(first && first->created);
   EXPECT_EQ(first->account.playerId.size(), 16u);
@@ -74,7 +114,7 @@ TEST_F(SqliteStoreTest, SameCustomIdReachesTheSameAccount) {
   EXPECT_FALSE(store_->LoginWithCustomId("another-device", false, {}, 3000));
 }
 
-TEST_F(SqliteStoreTest, SubtractionBelowZeroAndOverflowAreRefused) {
+TEST_P(StoreTest, SubtractionBelowZeroAndOverflowAreRefused) {
   const auto p = NewPlayer("wallet-owner");
   EXPECT_EQ(store_->ChangeBalance(p, "CN", -400).balance, 600);
   auto refused = store_->ChangeBalance(p, "CN", -601);
@@ -86,7 +126,7 @@ TEST_F(SqliteStoreTest, SubtractionBelowZeroAndOverflowAreRefused) {
   EXPECT_EQ(store_->ChangeBalance("0000000000000000", "CN", 1).outcome, CurrencyOutcome::kNoAccount);
 }
 
-TEST_F(SqliteStoreTest, PlayerDataPermissionsAndDeletion) {
+TEST_P(StoreTest, PlayerDataPermissionsAndDeletion) {
   const auto p = NewPlayer("data-owner");
   ASSERT_TRUE(store_->UpdatePlayerData(p, {{"secret", "s", false}, {"shown", "v", true}}, 5));
   EXPECT_EQ(store_->GetPlayerData(p, false, {}).size(), 2u);
@@ -99,7 +139,7 @@ TEST_F(SqliteStoreTest, PlayerDataPermissionsAndDeletion) {
   EXPECT_FALSE(store_->UpdatePlayerData("0000000000000000", {{"k", "v", false}}, 7));
 }
 
-TEST_F(SqliteStoreTest, WrittenDataSurvivesReopening) {
+TEST_P(StoreTest, WrittenDataSurvivesReopening) {
   const auto p = NewPlayer("durable-player");
   ASSERT_TRUE(store_->UpdatePlayerData(p, {{"playerXP", "250", false}}, 5));
   store_->ChangeBalance(p, "CN", 77);
@@ -109,7 +149,7 @@ TEST_F(SqliteStoreTest, WrittenDataSurvivesReopening) {
 }
 
 // Writes from many threads share transactions; none may be lost or applied twice.
-TEST_F(SqliteStoreTest, ConcurrentWritesAllLandExactlyOnce) {
+TEST_P(StoreTest, ConcurrentWritesAllLandExactlyOnce) {
   const auto p = NewPlayer("busy-player");
   constexpr int kThreads = 16, kEach = 40;
   std::vector<std::thread> threads;
@@ -133,7 +173,7 @@ TEST_F(SqliteStoreTest, ConcurrentWritesAllLandExactlyOnce) {
   EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000 + kThreads * kEach);
 }
 
-TEST_F(SqliteStoreTest, GamesWonFeedBothBoardsAndTheWeeklyOneResetsOnMonday) {
+TEST_P(StoreTest, GamesWonFeedBothBoardsAndTheWeeklyOneResetsOnMonday) {
   const auto a = NewPlayer("player-aaaa");
   const auto b = NewPlayer("player-bbbb");
   store_->SetDisplayName(a, "Alice");
@@ -184,7 +224,7 @@ TEST_F(SqliteStoreTest, GamesWonFeedBothBoardsAndTheWeeklyOneResetsOnMonday) {
   EXPECT_EQ(second[0].position, 1);
 }
 
-TEST_F(SqliteStoreTest, FriendsAreOneWayAndCarryProfiles) {
+TEST_P(StoreTest, FriendsAreOneWayAndCarryProfiles) {
   const auto a = NewPlayer("friend-aaaa");
   const auto b = NewPlayer("friend-bbbb");
   store_->SetDisplayName(b, "Bob");
@@ -197,9 +237,12 @@ TEST_F(SqliteStoreTest, FriendsAreOneWayAndCarryProfiles) {
   EXPECT_TRUE(store_->GetFriends(b).empty());
 }
 
+using SqliteStoreTest = StoreTest;
+INSTANTIATE_TEST_SUITE_P(SqliteOnly, SqliteStoreTest, ::testing::Values(Kind::kSqlite), KindName);
+
 // SQLite rolls the whole open transaction back by itself after a disk-full or I/O error. Every write of
 // that transaction must fail, and no later write may be applied without its caller being told.
-TEST_F(SqliteStoreTest, AWriteTheStoreReportsFailedIsNeverApplied) {
+TEST_P(SqliteStoreTest, AWriteTheStoreReportsFailedIsNeverApplied) {
   std::atomic<int> currencyCalls{0};
   options_.failTransaction = [&](const char* what) {
     return std::string(what) == "currency" && ++currencyCalls % 7 == 0;
@@ -231,7 +274,7 @@ TEST_F(SqliteStoreTest, AWriteTheStoreReportsFailedIsNeverApplied) {
   EXPECT_EQ(store_->ChangeBalance(p, "CN", 5).balance, 1005 + succeeded.load());
 }
 
-TEST_F(SqliteStoreTest, AKeyedWriteAppliesOnceAndRepeatsItsOutcome) {
+TEST_P(StoreTest, AKeyedWriteAppliesOnceAndRepeatsItsOutcome) {
   const auto p = NewPlayer("keyed-player");
   const auto q = NewPlayer("other-player");
   const int64_t now = kMonday * 1000;
@@ -276,6 +319,115 @@ TEST_F(SqliteStoreTest, AKeyedWriteAppliesOnceAndRepeatsItsOutcome) {
   add(q, "k-5", 1, now + kRequestKeyLifetimeMs + 1);
   EXPECT_FALSE(add(p, "k-1", 100, now + kRequestKeyLifetimeMs + 2).second);
   EXPECT_EQ(store_->GetBalances(p).at("CN"), 11200);
+}
+
+// A data value is bytes: a JSON string may carry a NUL, which a text column of PostgreSQL refuses.
+TEST_P(StoreTest, DataValuesKeepEveryByte) {
+  const auto p = NewPlayer("byte-keeper");
+  const std::string value("a\0b\xff", 4);
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"raw", value, false}}, 5));
+  EXPECT_EQ(store_->GetPlayerData(p, false, {"raw"}).at("raw").value, value);
+  EXPECT_EQ(store_->GetPlayerData(p, false, {}).at("raw").value, value);
+}
+
+using PostgresStoreTest = StoreTest;
+INSTANTIATE_TEST_SUITE_P(PostgresOnly, PostgresStoreTest, ::testing::Values(Kind::kPostgres), KindName);
+
+// Several nodes share one database: each player's writes follow one another whichever node takes them.
+TEST_P(PostgresStoreTest, NodesSharingTheDatabaseActAsOneStore) {
+  std::vector<std::unique_ptr<Store>> nodes;
+  nodes.push_back(std::move(store_));
+  nodes.push_back(Another());
+  constexpr int kThreads = 8, kEach = 25;
+  std::vector<std::thread> threads;
+  std::vector<std::optional<LoginOutcome>> logins(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Store& node = *nodes[t % 2];
+      logins[t] = node.LoginWithCustomId("shared-device", true, {{"CN", 1000}}, 1000 + t);
+      for (int i = 0; i < kEach && logins[t]; ++i)
+        node.ChangeBalance(logins[t]->account.playerId, "CN", 1);
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  int created = 0;
+  for (const auto& login : logins) {
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->account.playerId, logins[0]->account.playerId);
+    created += login->created ? 1 : 0;
+  }
+  EXPECT_EQ(created, 1);
+  const std::string p = logins[0]->account.playerId;
+  EXPECT_EQ(nodes[1]->GetBalances(p).at("CN"), 1000 + kThreads * kEach);
+
+  // A keyed write applied through one node is repeated, not applied again, through the other.
+  RequestKey first{"node-key", "currency 50", kMonday * 1000};
+  EXPECT_EQ(nodes[0]->ChangeBalance(p, "CN", 50, kNoBalanceLimit, &first).balance, 1250);
+  RequestKey again{"node-key", "currency 50", kMonday * 1000};
+  EXPECT_EQ(nodes[1]->ChangeBalance(p, "CN", 50, kNoBalanceLimit, &again).balance, 1250);
+  EXPECT_TRUE(again.replayed);
+  EXPECT_EQ(nodes[0]->GetBalances(p).at("CN"), 1250);
+}
+
+// Nodes that start together on an empty database create the schema once; a database whose schema is
+// newer than the server knows is refused rather than written in a form the server does not understand.
+TEST_P(PostgresStoreTest, TheSchemaIsCreatedOnceAndANewerOneIsRefused) {
+  ASSERT_TRUE(Cluster().CreateDatabase(database_ + "_fresh"));
+  const std::string fresh = Cluster().Url(database_ + "_fresh");
+  std::atomic<int> failed{0};
+  std::vector<std::thread> starts;
+  for (int i = 0; i < 4; ++i) {
+    starts.emplace_back([&] {
+      try {
+        PostgresStore node(PostgresOptions{fresh, 1});
+      } catch (const StoreUnavailable&) {
+        ++failed;
+      }
+    });
+  }
+  for (auto& t : starts)
+    t.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(
+      Cluster().Query(database_ + "_fresh", "SELECT count(*) || ' ' || max(version) FROM schema_version"),
+      "1 " + std::to_string(kPostgresSchemaVersion));
+
+  ASSERT_TRUE(Cluster().Execute(database_, "UPDATE schema_version SET version = version + 1"));
+  EXPECT_THROW(Another(), StoreUnavailable);
+  ASSERT_TRUE(Cluster().Execute(database_, "UPDATE schema_version SET version = version - 1"));
+  EXPECT_NO_THROW(Another());
+}
+
+// A restart of the database breaks every pooled connection; the next calls work on fresh ones.
+TEST_P(PostgresStoreTest, ConnectionsTheDatabaseDroppedAreReplaced) {
+  const auto p = NewPlayer("survivor");
+  std::vector<std::thread> readers;  // several connections in the pool
+  for (int i = 0; i < 4; ++i)
+    readers.emplace_back([&] { store_->GetBalances(p); });
+  for (auto& t : readers)
+    t.join();
+  ASSERT_TRUE(Cluster().Execute(
+      "postgres",
+      "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = '" + database_ + "'"));
+  EXPECT_EQ(store_->ChangeBalance(p, "CN", 5).balance, 1005);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1005);
+}
+
+TEST(StoreUrl, LogsNeitherUserNorPassword) {
+  struct Case {
+    const char* url;
+    const char* logged;
+  } cases[] = {
+      {"postgresql://ruvo:hunter2@db.internal:5432/ruvo", "postgresql://db.internal:5432/ruvo"},
+      {"postgresql://ruvo@127.0.0.1:5432/ruvo?password=hunter2&sslmode=require",
+       "postgresql://127.0.0.1:5432/ruvo"},
+      {"postgresql://127.0.0.1/ruvo", "postgresql://127.0.0.1/ruvo"},
+      {"postgresql://u:p@host", "postgresql://host"},
+      {"host=db password=hunter2", "(not a URI)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RedactedStoreUrl(c.url), c.logged) << c.url;
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// What both stores decide the same way: new player ids, the games-won counter's text, and how a keyed
+// write's outcome is recorded beside its idempotency key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "services/storage/store.h"
+
+namespace ruvo::storage {
+
+// How often a store deletes the idempotency keys whose lifetime is over.
+inline constexpr int64_t kKeyPurgeIntervalMs = 60'000;
+
+// 16 upper-case hex digits from the system's random source, like the ids players already see. Throws
+// StoreUnavailable when there is no random source.
+std::string NewPlayerId();
+
+// A decimal counter of at most 18 digits; anything else is not a counter.
+std::optional<int64_t> ParseCounter(const std::string& text);
+
+// The outcome of a keyed write as recorded with its key, and back.
+std::string OutcomeText(bool done);
+std::string OutcomeText(const CurrencyChange& change);
+std::string OutcomeText(FriendOutcome outcome);
+void ParseOutcome(const std::string& text, bool* done);
+void ParseOutcome(const std::string& text, CurrencyChange* change);
+void ParseOutcome(const std::string& text, FriendOutcome* outcome);
+
+}  // namespace ruvo::storage
