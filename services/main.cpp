@@ -1,5 +1,6 @@
 // ruvo-server: the room service, the chat service and the game backend behind one port.
 //   ruvo-server [--config FILE] [--port N] [--address IP] [--data DIR] [--threads N] [--port-file FILE]
+//               [--store sqlite|postgresql://USER@HOST:PORT/DB] [--secret-file FILE]
 // The command line wins over the configuration file. SIGTERM or SIGINT stops it cleanly.
 // "max_in_flight_bytes" (default 64 MiB) bounds the HTTP bodies held at once, requests and answers.
 #include <pthread.h>
@@ -74,7 +75,7 @@ void RaiseOpenFileLimit() {
 
 int main(int argc, char** argv) {
   CLI::App app{"ruvo-server: room, chat and backend services"};
-  std::string configPath, dataDir, address, portFile;
+  std::string configPath, dataDir, address, portFile, store, secretFile;
   int port = -1, threads = 0;
   app.add_option("--config", configPath, "JSON configuration file");
   app.add_option("--port", port, "TCP port (0: any free port)")->check(CLI::Range(0, 65535));
@@ -82,6 +83,12 @@ int main(int argc, char** argv) {
   app.add_option("--data", dataDir, "data directory (secret, databases, title data)");
   app.add_option("--threads", threads, "I/O threads")->check(CLI::Range(1, 256));
   app.add_option("--port-file", portFile, "write the bound port to this file once listening");
+  app.add_option("--store", store,
+                 "backend store: \"sqlite\" (default, backend.db in the data directory) or "
+                 "postgresql://USER@HOST:PORT/DB (shared by the nodes of a cluster)");
+  app.add_option("--secret-file", secretFile,
+                 "file holding the session-ticket secret (the nodes of a cluster share it; default: "
+                 "ticket_secret in the data directory, created on first start)");
   CLI11_PARSE(app, argc, argv);
 
   json config = json::object();
@@ -104,12 +111,15 @@ int main(int argc, char** argv) {
                             : fs::path(dataDir);
 
   const json auth = config.value("auth", json::object());
-  const auto authority =
-      ruvo::services::TicketAuthority::LoadOrCreate(data, Setting<std::string>(auth, "secret", ""), &why);
+  if (secretFile.empty()) secretFile = Setting<std::string>(auth, "secret_file", "");
+  const auto authority = !secretFile.empty() ? ruvo::services::TicketAuthority::FromFile(secretFile, &why)
+                                             : ruvo::services::TicketAuthority::LoadOrCreate(
+                                                   data, Setting<std::string>(auth, "secret", ""), &why);
   if (!authority) {
     spdlog::error("cannot set up session tickets: {}", why);
     return 2;
   }
+  if (!store.empty()) config["store"] = store;
 
   // Signals go to the main thread only, which waits for them below.
   sigset_t stopSignals;

@@ -125,6 +125,30 @@ std::optional<TicketAuthority> TicketAuthority::LoadOrCreate(const std::filesyst
   return authority;
 }
 
+std::optional<TicketAuthority> TicketAuthority::FromFile(const std::filesystem::path& file,
+                                                         std::string* whyNot) {
+  std::string ignored;
+  if (!whyNot) whyNot = &ignored;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) {
+    *whyNot = "cannot read the ticket secret file " + file.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  // Anyone holding the secret can sign a ticket for any player.
+  if (info.st_mode & S_IROTH) {
+    *whyNot = "the ticket secret file " + file.string() + " is readable by every user; chmod o-r it";
+    return std::nullopt;
+  }
+  auto secret = ReadSecretFile(file, whyNot);
+  if (!secret) return std::nullopt;
+  auto authority = FromSecret(*secret);
+  if (!authority) {
+    *whyNot = "the ticket secret in " + file.string() + " is shorter than " +
+              std::to_string(kMinSecretBytes) + " bytes";
+  }
+  return authority;
+}
+
 std::vector<unsigned char> TicketAuthority::Mac(std::string_view payload) const {
   std::vector<unsigned char> mac(EVP_MAX_MD_SIZE);
   unsigned int length = 0;

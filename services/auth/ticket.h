@@ -47,6 +47,11 @@ class TicketAuthority {
   static std::optional<TicketAuthority> LoadOrCreate(const std::filesystem::path& dataDir,
                                                      std::string_view configuredSecret, std::string* whyNot);
 
+  // The secret in `file`, which the nodes of a cluster share (trailing white space ignored). Refused when
+  // the file is missing, too short, or readable by every user of the machine; `whyNot` says which (never
+  // the secret).
+  static std::optional<TicketAuthority> FromFile(const std::filesystem::path& file, std::string* whyNot);
+
   // A ticket for `playerId` valid until now + ttl. An empty or oversized id gives an empty string.
   std::string Issue(std::string_view playerId, std::chrono::seconds ttl, Clock::time_point now) const;
 

@@ -134,6 +134,40 @@ TEST_F(TicketSecretFile, TruncatedSecretFileIsRefusedWithAHint) {
   EXPECT_NE(why.find("delete it"), std::string::npos) << why;
 }
 
+// The nodes of a cluster read one shared secret file: a ticket one node issues is valid on another.
+TEST_F(TicketSecretFile, ASharedSecretFileIsReadAsItIsAndRefusedWhenUnsafe) {
+  std::filesystem::create_directories(dir_);
+  const auto file = dir_ / "cluster_secret";
+  const std::string secret = "cluster-secret-0123456789abcdef";
+  std::ofstream(file) << secret << "\n";
+  ::chmod(file.c_str(), 0640);
+  std::string why;
+  const auto nodeA = TicketAuthority::FromFile(file, &why);
+  const auto nodeB = TicketAuthority::FromFile(file, &why);
+  ASSERT_TRUE(nodeA && nodeB) << why;
+  const std::string ticket = nodeA->Issue("p1", seconds(60), kNow);
+  EXPECT_TRUE(nodeB->Verify(ticket, kNow).Ok());
+  EXPECT_TRUE(MakeAuthority(secret).Verify(ticket, kNow).Ok()) << "the trailing newline is not the secret's";
+
+  struct Case {
+    const char* content;
+    mode_t mode;
+    const char* why;
+  } refused[] = {
+      {"cluster-secret-0123456789abcdef", 0644, "readable by every user"},
+      {"too-short", 0600, "shorter"},
+  };
+  for (const auto& c : refused) {
+    std::ofstream(file, std::ios::trunc) << c.content;
+    ::chmod(file.c_str(), c.mode);
+    EXPECT_FALSE(TicketAuthority::FromFile(file, &why).has_value()) << c.why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(why.find(c.content), std::string::npos) << "the secret must not be in the message";
+  }
+  EXPECT_FALSE(TicketAuthority::FromFile(dir_ / "missing", &why).has_value());
+  EXPECT_NE(why.find("cannot read"), std::string::npos) << why;
+}
+
 TEST(Base64Url, RoundTripsEveryLengthAndRefusesNonCanonicalText) {
   std::string bytes;
   for (int i = 0; i < 40; ++i) {
