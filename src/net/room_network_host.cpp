@@ -118,12 +118,13 @@ void RoomNetworkManager::onStateRequested(int fromId) {
   const int humans = static_cast<int>(gameScene->mPlayers.size()) - getTrueAIsCount();
   if (static_cast<int>(mGameDataRequests.size()) != humans) {
     // Otherwise the host answers at its next turn change; but when the running turn is the asker's own,
-    // that change waits for the asker, who waits for the answer. So a request still open a few seconds
-    // later is answered then.
+    // that change waits for the asker, who waits for the answer. So the table looks at a request still
+    // open a few seconds later.
     CancelInvoke("answerStateRequestsLate");
     Invoke("answerStateRequestsLate", kLateAnswerSeconds, [this] {
       updateMasterClient();
-      if (isMasterClient && hasGameRequests()) processGameDataRequests();
+      if (!isMasterClient || !hasGameRequests()) return;
+      if (GameScene* t = table()) t->answerLoneRequestLate();
     });
     return;
   }

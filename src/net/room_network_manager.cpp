@@ -379,6 +379,7 @@ void RoomNetworkManager::onJoinedRoom(bool serverRejoined) {
   pendingTurn_.reset();
   held_.clear();
   turnSinceDeck_ = false;
+  firstTurnNamed_ = false;
   manualDisconnection = false;
   mIsNetworkInterupted = false;
   // A restarted process that got its seat back is a rejoiner as well.

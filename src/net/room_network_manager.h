@@ -190,6 +190,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   bool hasGameRequests() const override { return !mGameDataRequests.empty(); }
   bool hasGameRequestFrom(int playerId) const override;
   int endedTurnAwaitingSuccessor() const override { return endedTurnAwaitingSuccessor_; }
+  bool firstTurnNamed() const override { return firstTurnNamed_; }
   bool onSendDealCompleteAck(int playerId) override;
   void OnPaused(bool pause) override;
   bool isAllOthersArePaused() const override;
@@ -276,6 +277,7 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   std::deque<HeldMessage> held_;
   bool turnSinceDeck_ = false;
   bool rejoiningLostTable_ = false;  // the rejoin sent after a table's connection dropped is unanswered
+  bool firstTurnNamed_ = false;
   int endedTurnAwaitingSuccessor_ = -1;
   int lastRoundSent_ = -1;
   int lastActorInRoom_ = 0;

@@ -120,6 +120,7 @@ void RoomNetworkManager::onSetTurn(int playerId) {
   if (!amIMaster()) return;
   // The host's copy of the table rides along, so every client can check its own.
   GameScene* gameScene = table();
+  firstTurnNamed_ = true;
   send("setTurn", RpcTarget::kAll,
        {playerId, GameScene::hashHex(gameScene ? gameScene->tableHash(playerId) : 0)});
 }
@@ -252,9 +253,11 @@ void RoomNetworkManager::handleRpc(int32_t sender, const std::string& method, co
     for (const auto& value : args)
       if (const auto* code = std::get_if<std::string>(&value)) deck.push_back(*code);
     turnSinceDeck_ = false;
+    firstTurnNamed_ = false;
     endedTurnAwaitingSuccessor_ = -1;
     gameScene->onRecvdDeckFromMaster(deck);
   } else if (method == "setTurn") {
+    firstTurnNamed_ = true;
     if (tableReadyForTurn()) return applySetTurn(sender, args);
     pendingTurn_ = PendingTurn{{sender, method, args}, GetEngine().Time().time + kTurnWaitSeconds};
   } else if (method == "deckTapByPlayer") {

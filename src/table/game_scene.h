@@ -248,6 +248,8 @@ class GameScene : public engine::Component {
   std::vector<std::string> getKeloPlayersData() const;
   void onReceieveCurrentGameData(const std::string& gameData, const std::vector<std::string>& playerData,
                                  bool allAis);
+  // Host: a lone request for the running table still open a few seconds on (see game_scene_sync.cpp).
+  void answerLoneRequestLate();
   void onJoinedGameRoom(bool isMaster, bool isRejoined);
   void onPlayerRejoined();
   void handleOnResume();
@@ -291,6 +293,8 @@ class GameScene : public engine::Component {
   void requestRunningTable(bool markRejoining);
   void applyProfile(RuvoPlayer& player, const PlayerProfileCC& profile);
   void onTurnEndedAsAlone(bool localTurn);
+  // Host: the turn of a seat whose client has gone ended here without its "turnOver".
+  void nameSuccessorOfGoneSeat(const RuvoPlayer& leaver);
   bool layoutAdapted_ = false;
 
   std::vector<engine::Subscription> subscriptions_;

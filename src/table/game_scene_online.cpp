@@ -262,8 +262,10 @@ void GameScene::onRecvdDeckFromMaster(const std::vector<std::string>& deckList) 
 
 void GameScene::onPlayOnlineGame() {
   if (!mRoomMgr || !mRoomMgr->amIMaster()) return;
+  // Once: a host that took over during the deal may reach here twice (its deal's end and the take-over),
+  // and the old host's "setTurn" may have come already.
   auto sendTurn = [this] {
-    if (mRoomMgr && mRoomMgr->amIMaster())
+    if (mRoomMgr && mRoomMgr->amIMaster() && !mRoomMgr->firstTurnNamed())
       if (RuvoPlayer* dealer = getDealer()) mRoomMgr->onSetTurn(dealer->mID);
   };
   if (mRoomMgr->hasGameRequests()) {
@@ -471,6 +473,7 @@ void GameScene::onPlayerLeftRoom(int actorNumber, bool /*isIntentional*/) {
       const std::string name = listed->profile ? listed->profile->playerName() : leaver->mName;
       Game::onGameNotificationEvent.Raise(name + " " + Game::GetLocTxt(LKeys::NOTACTIVE));
     }
+    nameSuccessorOfGoneSeat(*leaver);
     return;
   }
   leaver->mIsAI = true;
@@ -499,6 +502,18 @@ void GameScene::onPlayerLeftRoom(int actorNumber, bool /*isIntentional*/) {
     return;
   }
   if (leaver->mSeatID == mCurPlayerIndex && mIsTimeout) onHandleOnlineTimeout(leaver->mSeatID);
+  nameSuccessorOfGoneSeat(*leaver);
+}
+
+// The client of a seat whose turn has ended announces "turnOver", on which the host names the next
+// player. A client that dropped between the end of its turn and that message (killed, lost) never sends
+// it, and no timer runs any more: the host names the successor itself.
+void GameScene::nameSuccessorOfGoneSeat(const RuvoPlayer& leaver) {
+  if (!mRoomMgr || !mRoomMgr->amIMaster() || leaver.mSeatID == YOU) return;
+  const bool endedHere = leaver.mSeatID == mCurPlayerIndex && mCurrentPlayerID == leaver.mID &&
+                         mLastPlayerID == mCurrentPlayerID;
+  if (!endedHere || mRoomMgr->endedTurnAwaitingSuccessor() == leaver.mID || isRoundEnded()) return;
+  onTurnOver(false, true);
 }
 
 // Alone in the room: this client finishes the running turn, or starts it again.
@@ -531,9 +546,12 @@ void GameScene::onMasterClientSwitched() {
       return;
     }
     if (local && local->mPlayingState == S::DealingCards) {
+      // A deal still running here starts the game when it ends (onBeginGame, on the host now); one that
+      // ended while the old host still held the role waited for that host's start, given here.
       Invoke("newHostStartsGame", 2.0, [this] {
         RuvoPlayer* l = seat(YOU);
         if (!l || l->mPlayingState != RuvoPlayer::PlayerState::DealingCards) return;
+        if (mDiscardPileCards.empty() || IsInvoking("onBeginGame")) return;
         l->mIsActive = true;
         onPlayOnlineGame();
       });

@@ -153,6 +153,32 @@ void GameScene::requestRunningTable(bool markRejoining) {
   if (!mIsGameDataRequested) mRoomMgr->getCurrentStateFromMaster(mRoomMgr->localActorNumber());
 }
 
+// Host: a lone request for the running table that no turn change has answered a few seconds on. A turn
+// change answers at the boundary between two turns, where the record stands (it names the next player,
+// whose "setTurn" follows). That change never comes when the running turn waits for the asker itself,
+// who waits for the answer:
+// - the asker's own turn with nothing of it played: the record stands at that turn's start, and the turn
+//   starts again for everyone after it (the asker, catching up, could not have played it);
+// - the asker's turn ended here (its last card came) while the asker, catching up, never announces the
+//   end: answered, and the host names the successor.
+// Any other running turn ends by itself (played, or timed out by the others for an asker), and its change
+// answers. Before the first turn and at the result the record is answered as it stands.
+void GameScene::answerLoneRequestLate() {
+  if (!mRoomMgr || !mRoomMgr->amIMaster()) return;
+  RuvoPlayer* current = getCurPlayer();
+  if (!current || !mGameStarted || mRoundEnd || isRoundEnded()) return mRoomMgr->processGameDataRequests();
+  const bool askersTurn = current->mSeatID != YOU && mRoomMgr->hasGameRequestFrom(current->mID);
+  if (mLastPlayerID == mCurrentPlayerID) {
+    mRoomMgr->processGameDataRequests();
+    if (askersTurn && mRoomMgr->endedTurnAwaitingSuccessor() != current->mID) onTurnOver(false, true);
+    return;
+  }
+  if (!askersTurn || current->mPlayingState != RuvoPlayer::PlayerState::Begin || current->mIsTakenFromDeck)
+    return;
+  mRoomMgr->processGameDataRequests();
+  mRoomMgr->onSetTurn(current->mID);
+}
+
 // --- The hash ---
 
 std::string GameScene::tableHashText(int turnPlayerId) const {

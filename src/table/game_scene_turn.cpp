@@ -401,10 +401,14 @@ void GameScene::onTurnOver(bool isShowRes, bool forceSwitch) {
   enableTurnIndicator(-1);
   updatePlayerStatus();
   const int localId = mPlayers.empty() ? 0 : mPlayers[0]->mID;
+  // A seat whose client is gone (its departure known before this turn ended here) announces nothing:
+  // the host names the successor, unless the seat's own "turnOver" came before it went.
+  const bool ownerGone = current->mSeatID != YOU && !current->mIsAI && !current->mConnected &&
+                         mRoomMgr->endedTurnAwaitingSuccessor() != current->mID;
   if (current->mSeatID == YOU && mRoomMgr->canReceiveRPC())
     mRoomMgr->onTurnOver(current->mID, localId, false);
-  else if (mRoomMgr->amIMaster() && (forceSwitch || current->mIsAI || mNameSuccessorAtTurnEnd))
-    mRoomMgr->onTurnOver(current->mID, localId, forceSwitch || mNameSuccessorAtTurnEnd);
+  else if (mRoomMgr->amIMaster() && (forceSwitch || current->mIsAI || mNameSuccessorAtTurnEnd || ownerGone))
+    mRoomMgr->onTurnOver(current->mID, localId, forceSwitch || mNameSuccessorAtTurnEnd || ownerGone);
   mNameSuccessorAtTurnEnd = false;
 }
 

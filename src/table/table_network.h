@@ -104,6 +104,9 @@ class TableNetwork {
   // The player whose ended turn ("turnOver") this client has seen while no "setTurn" has named the next
   // one yet; -1 when none. A host that takes over in that gap names the successor itself.
   virtual int endedTurnAwaitingSuccessor() const { return -1; }
+  // A "setTurn" of the game dealt last was sent or received here (applied or still waiting for the
+  // table): that game has started, and a host that took over during its deal does not start it again.
+  virtual bool firstTurnNamed() const { return false; }
   // Host: "onRequestProflie" to the member of that seat.
   virtual void requestPlayerProfile(int /*playerId*/) {}
   // A room member is inactive (dropped, its seat played by the computer until it returns).

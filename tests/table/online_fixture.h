@@ -25,6 +25,7 @@ struct FakeRoom : TableNetwork {
   bool leaveRoomFlag = false;
   std::vector<int> pendingRequests;  // ids with an unanswered request for the running table
   int endedTurn = -1;                // the player whose "turnOver" came with no "setTurn" after it
+  bool turnNamed = false;            // a "setTurn" since the deal, sent or received
   GameScene* table = nullptr;
 
   // What the table sent, as one line per message ("setTurn 2", "turnOver 1", ...).
@@ -62,6 +63,7 @@ struct FakeRoom : TableNetwork {
   }
   bool amIMaster() const override { return local == master; }
   int endedTurnAwaitingSuccessor() const override { return endedTurn; }
+  bool firstTurnNamed() const override { return turnNamed; }
   int localActorNumber() const override { return local; }
   int masterActorNumber() const override { return master; }
   bool isAllOthersAreAI() const override {
@@ -80,7 +82,10 @@ struct FakeRoom : TableNetwork {
     log("endTurnTap " + std::to_string(id) + " " + std::to_string(penalty));
   }
   void onTurnOver(int cur, int, bool) override { log("turnOver " + std::to_string(cur)); }
-  void onSetTurn(int id) override { log("setTurn " + std::to_string(id)); }
+  void onSetTurn(int id) override {
+    turnNamed = true;
+    log("setTurn " + std::to_string(id));
+  }
   void onPlayerShoutsRuvo(int id, int forId) override {
     log("playerShoutsRuvo " + std::to_string(id) + " " + std::to_string(forId));
   }
@@ -114,6 +119,10 @@ struct FakeRoom : TableNetwork {
     log("shareDeck " + std::to_string(round));
   }
   bool hasGameRequests() const override { return !pendingRequests.empty(); }
+  void processGameDataRequests() override {
+    pendingRequests.clear();
+    log("onReceiveCurrentGameSate");
+  }
   bool hasGameRequestFrom(int id) const override {
     return std::find(pendingRequests.begin(), pendingRequests.end(), id) != pendingRequests.end();
   }

@@ -304,17 +304,94 @@ TEST_P(NetworkBackTest, WhileTheRoomHeldTheTableCatchesUpWithTheRunningTable) {
 INSTANTIATE_TEST_SUITE_P(Seats, NetworkBackTest, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "Host" : "Guest"; });
 
-TEST_F(OnlineTableTest, NewHostStartsTheGameItsPredecessorDealt) {
+// The host leaves during the deal. The new host starts the game once: when its own deal ends, or at once
+// when that deal had ended while the old host still held the role (and left the start to it); never when
+// the old host's "setTurn" came before it left.
+struct HostLeavesInTheDeal {
+  const char* name;
+  bool dealEndedFirst;
+  bool oldHostNamedTheTurn;
+  int setTurns;
+};
+
+class NewHostStartsTheGameTest : public OnlineTableTest,
+                                 public ::testing::WithParamInterface<HostLeavesInTheDeal> {};
+
+TEST_P(NewHostStartsTheGameTest, OnceItsDealHasEnded) {
+  const auto& c = GetParam();
   openOnline(Mode::OnlineRandom, 2, 2, 1, {{1, "Ann"}, {2, "Bea"}});
   table_->initRoomPlayerList({1, 2}, {}, {}, {}, false);
   table_->onRecvdDeckFromMaster(pack(4));
+  if (c.dealEndedFirst) {
+    ASSERT_TRUE(harness_.RunUntil([&] { return !table_->mDiscardPileCards.empty(); }, 10));
+  }
+  if (c.oldHostNamedTheTurn) room_.turnNamed = true;  // its "setTurn" waits here for the deal's end
   room_.removeMember(1);
   room_.master = 2;
   table_->onMasterClientSwitched();
-  harness_.Advance(2.1);
+  harness_.Advance(12);
   // The first player is the seat of the room's host, now this client's.
-  EXPECT_EQ(room_.count("setTurn 2"), 1);
+  EXPECT_EQ(room_.count("setTurn 2"), c.setTurns);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostLeaves, NewHostStartsTheGameTest,
+                         ::testing::Values(HostLeavesInTheDeal{"DuringTheDeal", false, false, 1},
+                                           HostLeavesInTheDeal{"AfterTheDeal", true, false, 1},
+                                           HostLeavesInTheDeal{"AfterItsSetTurn", false, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cem's client drops between the end of his turn and its "turnOver": the host names the next player.
+TEST_F(OnlineTableTest, HostNamesThePlayerAfterASeatThatLeftWithoutItsTurnOver) {
+  openOnline(Mode::OnlineRandom, 3, 1, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cem"}});
+  seatAndDeal({1, 2, 3}, {}, pack(13));
+  table_->setCurTurn(3);
+  table_->onplayerTapsEndTurn(3, 0);
+  EXPECT_EQ(room_.count("turnOver"), 0);
+  room_.member(3)->isInactive = true;  // dropped, keeping his seat
+  table_->onPlayerLeftRoom(3, false);
+  EXPECT_EQ(room_.count("turnOver 3"), 1);
+  // A "turnOver" that came before he went needs no second one.
+  room_.endedTurn = 2;
+  table_->setCurTurn(2);
+  table_->onplayerTapsEndTurn(2, 0);
+  room_.member(2)->isInactive = true;
+  table_->onPlayerLeftRoom(2, false);
+  EXPECT_EQ(room_.count("turnOver 2"), 0);
+}
+
+// The host looks again at a lone request for the running table a few seconds on. It answers at once when
+// the running turn waits for the asker itself, and leaves any other turn's change to answer.
+struct LoneRequest {
+  const char* name;
+  int turnOf;
+  bool ended;  // the seat's last card came here
+  std::vector<std::string> sent;
+};
+
+class LoneRequestTest : public OnlineTableTest, public ::testing::WithParamInterface<LoneRequest> {};
+
+TEST_P(LoneRequestTest, IsAnsweredWhenTheRunningTurnWaitsForTheAsker) {
+  const auto& c = GetParam();
+  openOnline(Mode::OnlineRandom, 3, 1, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cem"}});
+  seatAndDeal({1, 2, 3}, {}, pack(13));
+  table_->setCurTurn(c.turnOf);
+  if (c.ended) table_->onplayerTapsEndTurn(c.turnOf, 0);
+  room_.sent.clear();
+  room_.pendingRequests = {3};
+  table_->answerLoneRequestLate();
+  EXPECT_EQ(room_.sent, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunningTurn, LoneRequestTest,
+    ::testing::Values(
+        // Cem's turn starts again, with the table he now has.
+        LoneRequest{"AskersOwnUnplayed", 3, false, {"onReceiveCurrentGameSate", "setTurn 3"}},
+        // He will not announce the end of a turn he catches up on: the host names the next player.
+        LoneRequest{"AskersOwnEnded", 3, true, {"onReceiveCurrentGameSate", "turnOver 3"}},
+        LoneRequest{"AnotherRunning", 2, false, {}},
+        LoneRequest{"AnotherEnded", 2, true, {"onReceiveCurrentGameSate"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineTableTest, AppliedSnapshotReproducesTheHostsTableHash) {
   openOnline(Mode::OnlineRandom, 3, 1, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cem"}});
