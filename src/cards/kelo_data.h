@@ -35,9 +35,12 @@ struct KeloData {
   // The whole pile in play order. centerPileCards has only its top two cards, and a client that rebuilt
   // its pile from those would recycle a different pile into the deck than everybody else.
   std::vector<std::string> pileCards;
+  // False when the table stood between two games (the last one finished, the next not dealt yet): such
+  // a record has no game to catch up on, only the seats.
+  bool gameDealt = true;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeloData, remainingTurnTime, currentPlayerID, deckPtr,
                                                 gameDirection, centerPileColor, gameRound, testCounter, time,
-                                                centerPileCards, deck, pileCards)
+                                                centerPileCards, deck, pileCards, gameDealt)
 
 }  // namespace ruvo

@@ -291,6 +291,7 @@ class GameScene : public engine::Component {
   bool isPrivateTable() const;
   double secondsSince(std::chrono::system_clock::time_point t) const;
   void requestRunningTable(bool markRejoining);
+  void catchUpBetweenGames(const std::vector<KeloPlayer>& records, const KeloData& data);
   void applyProfile(RuvoPlayer& player, const PlayerProfileCC& profile);
   void onTurnEndedAsAlone(bool localTurn);
   // Host: the turn of a seat whose client has gone ended here without its "turnOver".

@@ -34,6 +34,7 @@ KeloData GameScene::getKeloData() {
   data.gameRound = mCurrentRound;
   data.testCounter = testCounter;
   data.time = static_cast<float>(GetEngine().Time().timeSinceLevelLoad);
+  data.gameDealt = mIsDeckRecvd;
   return data;
 }
 
@@ -68,6 +69,7 @@ void GameScene::onReceieveCurrentGameData(const std::string& gameData,
     engine::log::Warn("running table with a broken deck ignored");
     return requestRunningTable(true);
   }
+  if (!data.gameDealt) return catchUpBetweenGames(records, data);
 
   // 2. A table that has not been seated or dealt seats itself from the records.
   if (mPlayers.empty() || !mIsDeckRecvd) {
@@ -143,6 +145,38 @@ void GameScene::onReceieveCurrentGameData(const std::string& gameData,
   if (allAis && mRoomMgr && mRoomMgr->amIMaster() && data.currentPlayerID != -1)
     mRoomMgr->onSetTurn(data.currentPlayerID);
   // 12.
+  enableChatButton();
+}
+
+// The host's table stood between two games. Applied as a running table, its record marked this table
+// dealt with empty hands: the countdown stopped, the host's next deck was refused, and a client that then
+// became the host never dealt. So the table takes the seats and the round only and stands where the
+// host's does, at the result: its countdown runs on when one still runs here, else it is over. The host's
+// next deck starts the next game; a client that becomes the host deals it (onMasterClientSwitched).
+void GameScene::catchUpBetweenGames(const std::vector<KeloPlayer>& records, const KeloData& data) {
+  if (mPlayers.empty()) {
+    initPlayers(true);
+    initKeloPlayerList(records);
+    if (mCardManager) mCardManager->mPlayers = mPlayers;
+  } else if (mIsDeckRecvd) {
+    mIsReset = false;  // this table still played the game the host has finished
+    resetForNewGame();
+  }
+  mCurrentRound = std::max(mCurrentRound, data.gameRound);
+  mLastRound = mCurrentRound;
+  if (!IsInvoking("startNewGameTimer")) {
+    setPlayStateForAll(RuvoPlayer::PlayerState::ShowingResult);
+    mNewGameTimer = 0;
+  }
+  mIsGameDataRequested = false;
+  hideRejoinNotification();
+  if (RuvoPlayer* local = seat(YOU)) {
+    local->mIsActive = true;
+    local->mIsAI = false;
+  }
+  if (!mRoomMgr) return;
+  mRoomMgr->clearRejoined();
+  if (!mPlayers.empty()) mRoomMgr->onPlayerRejoined(localId());
   enableChatButton();
 }
 

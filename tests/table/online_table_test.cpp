@@ -599,6 +599,53 @@ TEST_F(CountdownTest, RandomTableWithAComputerSeatMovesToANewRoom) {
   EXPECT_EQ(room_.count("shareDeck"), 0);
 }
 
+// A client asks for the running table between two games (back from a pause at the result, restarted
+// with its seat kept) and gets the host's finished table. It waits for the next deck as the host does:
+// the host's deck is dealt, and a client that becomes the host deals the next game itself.
+struct BetweenGames {
+  const char* name;
+  double askAfter;  // seconds from the result to the host's answer
+  bool restarted;   // the answer reaches a table that was never seated (a restarted process)
+  bool hostLeaves;  // the host goes after its answer, and this client takes the role
+};
+
+class BetweenGamesTest : public CountdownTest, public ::testing::WithParamInterface<BetweenGames> {};
+
+TEST_P(BetweenGamesTest, TheFinishedTableLeavesTheNextDealToCome) {
+  const auto& c = GetParam();
+  endGame({{1, "Ann"}, {2, "Bea"}}, {1, 2}, {}, 2);
+  harness_.Advance(c.askAfter);
+  // This table is where the host's stands, so its record is the host's answer.
+  const std::string gameData = nlohmann::json(table_->getKeloData()).dump();
+  const std::vector<std::string> seats = table_->getKeloPlayersData();
+  if (c.restarted) openTableAs(Mode::OnlineRandom, 2);
+  table_->mIsRejoining = true;
+  table_->onReceieveCurrentGameData(gameData, seats, false);
+  ASSERT_EQ(table_->mPlayers.size(), 2u);
+  EXPECT_FALSE(table_->mIsRejoining);
+  EXPECT_EQ(room_.count("playerRejoined 2"), 1);
+  room_.sent.clear();
+  if (!c.hostLeaves) {
+    table_->onRecvdDeckFromMaster(pack(30));
+    EXPECT_TRUE(harness_.RunUntil([&] { return !table_->mDiscardPileCards.empty(); }, 10))
+        << "the host's next deck was not dealt";
+    return;
+  }
+  room_.removeMember(1);
+  room_.master = 2;
+  table_->onMasterClientSwitched();
+  EXPECT_TRUE(harness_.RunUntil([&] { return room_.count("shareDeck") == 1; }, 15))
+      << "the new host never dealt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BetweenGamesTest,
+                         ::testing::Values(BetweenGames{"AfterTheCountdownTheHostDeals", 14, false, false},
+                                           BetweenGames{"AfterTheCountdownANewHostDeals", 14, false, true},
+                                           BetweenGames{"DuringTheCountdownANewHostDeals", 4, false, true},
+                                           BetweenGames{"RestartedTheHostDeals", 14, true, false},
+                                           BetweenGames{"RestartedANewHostDeals", 14, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // In the new room the table is seated afresh, as one that has just opened: it takes no message of that
 // room before its seat list, and a room that fills starts at once instead of waiting out the room wait.
 TEST_F(CountdownTest, TableMovedToANewRoomIsSeatedAfreshThere) {
