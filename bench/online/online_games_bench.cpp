@@ -2,14 +2,16 @@
 // ruvo-server on 127.0.0.1, and the CPU each process spends per game.
 //   ruvo-online-bench [--games K] [--players N] [--time-scale X] [--seed S] [--bin DIR] [--keep DIR]
 // It starts ruvo-server on a free port with a fresh data directory, then N clients
-// `ruvo --headless --bot --online random --players N --games K --time-scale X` that meet in one random
-// room, waits for them and checks that every client printed "K games, 0 failed" and the same hash for
-// every game. CPU times are the children's own (wait4), the server's is read from /proc between its
-// start and the end of the last client, so its start and stop are not counted. A failed run keeps its
-// directory. Run it under `taskset -c 0,1` to see the table on two cores. The last line is exactly:
+// `ruvo --headless --bot --online random --players N --games K --time-scale X --trace` that meet in one
+// random room, waits for them and checks that every client reached K results and that the clients of a
+// table printed the same hash for each of its games (the trace names the room of each result). CPU times
+// are the children's own (wait4), the server's is read from /proc between its start and the end of the
+// last client, so its start and stop are not counted. A failed run keeps its directory. Run it under
+// `taskset -c 0,1` to see the table on two cores. The last line is exactly:
 //   players=N games=K cpus=C wall_s=W games_per_s=G steady_games_per_s=S client_cpu_s_per_game=P
 //   client_core_share=R server_cpu_s_per_game=Q desyncs=D failed=F
-// (one line; the exit status is 0 when every check held).
+// (one line; F counts the games, over all clients, that did not reach a result; the exit status is 0
+// when every check held).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -147,16 +149,26 @@ class Process {
 struct GameResult {
   std::string hash;
   int desyncs = 0;
+  std::string room;  // the room the client sat in at that result
+  int inRoom = 0;    // the how-manieth result of this client in that room (1, 2, ...)
   Clock::time_point at;
 };
 
-// The "game G seats=N hash=H desyncs=D" lines of one client by game number.
+// The "game G seats=N hash=H desyncs=D" lines of one client by game number, each with the room the
+// client's trace last named ("joined room R as actor ...", "rejoined room R ...").
 std::map<int, GameResult> GameResults(const Process& client) {
-  static const std::regex re(R"(^game (\d+) seats=\d+ hash=([0-9a-f]+) desyncs=(\d+)$)");
+  static const std::regex game(R"(^game (\d+) seats=\d+ hash=([0-9a-f]+) desyncs=(\d+)$)");
+  static const std::regex joined(R"(^(?:re)?joined room (\S+) as actor \d+)");
   std::map<int, GameResult> out;
+  std::map<std::string, int> resultsInRoom;
+  std::string room;
   for (const auto& line : client.Lines()) {
     std::smatch m;
-    if (std::regex_match(line.text, m, re)) out[std::stoi(m[1])] = {m[2], std::stoi(m[3]), line.at};
+    if (std::regex_search(line.text, m, joined)) {
+      room = m[1];
+    } else if (std::regex_match(line.text, m, game)) {
+      out[std::stoi(m[1])] = {m[2], std::stoi(m[3]), room, ++resultsInRoom[room], line.at};
+    }
   }
   return out;
 }
@@ -248,7 +260,8 @@ int main(int argc, char** argv) {
                                            "--seed",
                                            std::to_string(seed + unsigned(i)),
                                            "--server",
-                                           "127.0.0.1:" + std::to_string(*port)};
+                                           "127.0.0.1:" + std::to_string(*port),
+                                           "--trace"};
     if (!client->Start(args, dir / ("client" + std::to_string(i) + ".err"))) {
       std::fprintf(stderr, "could not start %s/ruvo\n", bin.c_str());
       return 2;
@@ -278,41 +291,52 @@ int main(int argc, char** argv) {
   server.Signal(SIGTERM);
   server.Wait();
 
-  // Every client must have played every game, and all of them must agree on every game's table.
+  // Every client must have played every game, and the clients of one table must agree on every game's
+  // table. The clients usually meet in one room, but a client may legitimately start in a room of its own
+  // (it searched as the others' room closed) and play computer seats: its games are no failure, and its
+  // hashes are compared only with those of the clients that sat in the same room at the same result.
   bool ok = true;
   int failed = 0, desyncs = 0;
   std::vector<std::map<int, GameResult>> results;
-  const std::string lastLine = std::to_string(games) + " games, 0 failed";
   for (size_t i = 0; i < clients.size(); ++i) {
     results.push_back(GameResults(*clients[i]));
     const auto lines = clients[i]->Lines();
-    const bool finishedAll = exits[i] == 0 && !lines.empty() && lines.back().text == lastLine;
-    if (!finishedAll) {
-      ok = false;
-      std::fprintf(stderr, "client %zu: exit %d, last line \"%s\" (stderr in %s)\n", i, exits[i],
-                   lines.empty() ? "" : lines.back().text.c_str(), dir.c_str());
-    }
     int played = 0;
     for (const auto& [game, result] : results.back()) {
       desyncs += result.desyncs;
       if (game >= 1 && game <= games) ++played;
     }
-    failed = std::max(failed, games - played);
+    failed += games - played;
+    if (played != games || exits[i] != 0) {
+      ok = false;
+      std::fprintf(stderr,
+                   "client %zu: %d of %d games reached a result, exit %d, last line \"%s\" (stderr in %s)\n",
+                   i, played, games, exits[i], lines.empty() ? "" : lines.back().text.c_str(), dir.c_str());
+    }
   }
-  // The moment a game ended for the table: when its last client printed it.
+  // One table's game: the same room and the same result in it. The moment a game ended: when its last
+  // client printed it.
+  std::map<std::pair<std::string, int>, std::pair<size_t, std::string>> tableGames;  // first client, hash
+  std::map<std::string, int> clientsAtFirstGame;                                     // by room
   std::vector<Clock::time_point> gameEnded(size_t(games) + 1, started);
-  for (int game = 1; game <= games; ++game) {
-    const auto first = results[0].find(game);
-    for (size_t i = 0; i < results.size(); ++i) {
-      const auto it = results[i].find(game);
-      if (it == results[i].end()) continue;
-      gameEnded[size_t(game)] = std::max(gameEnded[size_t(game)], it->second.at);
-      if (first == results[0].end() || it->second.hash != first->second.hash) {
+  for (size_t i = 0; i < results.size(); ++i) {
+    for (const auto& [game, result] : results[i]) {
+      if (game < 1 || game > games) continue;
+      gameEnded[size_t(game)] = std::max(gameEnded[size_t(game)], result.at);
+      if (game == 1) ++clientsAtFirstGame[result.room];
+      const auto [it, first] = tableGames.try_emplace({result.room, result.inRoom}, i, result.hash);
+      if (!first && it->second.second != result.hash) {
         ok = false;
-        std::fprintf(stderr, "game %d: client %zu hash %s, client 0 %s\n", game, i, it->second.hash.c_str(),
-                     first == results[0].end() ? "none" : first->second.hash.c_str());
+        std::fprintf(stderr, "game %d: client %zu hash %s, client %zu of the same room %s\n", game, i,
+                     result.hash.c_str(), it->second.first, it->second.second.c_str());
       }
     }
+  }
+  if (clientsAtFirstGame.size() > 1) {
+    std::printf("the clients' first games were at %zu tables, of", clientsAtFirstGame.size());
+    for (const auto& [room, count] : clientsAtFirstGame)
+      std::printf(" %d", count);
+    std::printf(" clients\n");
   }
   if (desyncs != 0) ok = false;
 
