@@ -3,9 +3,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "common/localization/l_keys.h"
 #include "frontend/intro_screen_ui_controller.h"
+#include "platform/canvas/scroll_view.h"
 #include "platform/engine/object.h"
 #include "ui/ui_button.h"
 #include "ui/ui_enums.h"
@@ -39,9 +41,21 @@ engine::GameObject* Window(engine::GameObject& safeArea, const std::string& name
                            engine::Vec2 size, LKeys title, IntroScreenUIController& controller,
                            std::function<void()> onClose);
 
+// A horizontal scroll view for a row of avatar tiles at `position` (top centre) of `window`: the view and
+// the content the tiles go under.
+std::pair<canvas::ScrollRect*, engine::GameObject*> AvatarRow(engine::GameObject& window,
+                                                              engine::Vec2 position);
+
 // The windows (intro_windows.cpp).
 void BuildGuestLoginWindow(engine::GameObject& safeArea, IntroScreenUIController& c);
 void BuildBetWindow(engine::GameObject& safeArea, IntroScreenUIController& c, bool ios);
 void BuildPrivateRoomWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
+
+// The profile, settings, news and feedback pieces (intro_profile_windows.cpp): the main menu's buttons
+// that open them (the header's avatar, the corner buttons), the windows, and the settings screen.
+void BuildProfileButtons(engine::GameObject& mainMenu, engine::GameObject& header,
+                         IntroScreenUIController& c);
+void BuildProfileWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
+void BuildSettingsScreen(engine::GameObject& safeArea, IntroScreenUIController& c);
 
 }  // namespace ruvo::intro_build

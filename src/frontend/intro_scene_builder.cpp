@@ -211,7 +211,7 @@ void BuildLanguageChoice(GameObject& safe, IntroScreenUIController& c) {
   c.screens.push_back(screen->HandleAs<UIScreen>());
 }
 
-void BuildHeader(GameObject& page, IntroScreenUIController& c) {
+GameObject* BuildHeader(GameObject& page, IntroScreenUIController& c) {
   auto* header = AddRect(page, "Header", {0.5f, 1}, {0, -40}, {1000, 190});
   title_build::PanelBackground(*header);
   Picture(*header, "AvatarFrame", "avatar_frame", {0, 0.5f}, {20, 0}, {150, 150});
@@ -244,12 +244,13 @@ void BuildHeader(GameObject& page, IntroScreenUIController& c) {
   auto* amountLabel = ZelkUiFramework::AddLabel(*amount, "DialogTitle", "0");
   amountLabel->label->align = canvas::HAlign::Left;
   c.mainMenuCoinsLabel = amountLabel->label;
+  return header;
 }
 
 void BuildMainMenu(GameObject& safe, IntroScreenUIController& c) {
   auto* screen = Screen(safe, "MainMenuScreen", UIScreens::MainMenuScreen);
   auto& page = screen->GetGameObject();
-  BuildHeader(page, c);
+  intro_build::BuildProfileButtons(page, *BuildHeader(page, c), c);
   Picture(page, "Logo", "logo", {0.5f, 1}, {0, -250}, {440, 180});
   auto* menu = AddRect(page, "Menu", {0.5f, 0.5f}, {0, -170}, {640, 420});
   auto* column = menu->AddComponent<canvas::VerticalLayoutGroup>();
@@ -294,10 +295,12 @@ void buildIntroScene(engine::Scene& scene) {
   BuildSplash(*safe, *controller);
   BuildLanguageChoice(*safe, *controller);
   BuildMainMenu(*safe, *controller);
+  intro_build::BuildSettingsScreen(*safe, *controller);
   intro_build::BuildGuestLoginWindow(*safe, *controller);
   intro_build::BuildBetWindow(*safe, *controller, false);
   intro_build::BuildBetWindow(*safe, *controller, true);
   intro_build::BuildPrivateRoomWindows(*safe, *controller);
+  intro_build::BuildProfileWindows(*safe, *controller);
 }
 
 }  // namespace ruvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "backend/backend_manager.h"
 #include "backend/player_preference.h"
@@ -12,6 +13,7 @@
 #include "cards/game_manager.h"
 #include "common/bad_word_filter.h"
 #include "common/extension_utils.h"
+#include "common/sound_manager.h"
 #include "frontend/menu_backend.h"
 #include "frontend/menu_backend_manager.h"
 #include "frontend/room_type_screen.h"
@@ -111,6 +113,13 @@ void IntroScreenUIController::OnEnable() {
   };
   enabledSubscriptions_.push_back(Currency::onPlayerCoinsUpdatedEvent.Subscribe(coins));
   enabledSubscriptions_.push_back(PlayerPreference::onPlayerOfflineCoinsUpdatedEvent.Subscribe(coins));
+  // Texts the menu writes itself (the level caption, the profile window's lines) follow the language.
+  languageListener_ =
+      ZelkUiFramework::UILocalization::Table().AddLanguageChangedListener([self](LanguageCode) {
+        if (!self) return;
+        self->onXPChanged(true);
+        if (self->windowOpen(UIWindows::ProfileWindow)) self->fillProfileWindow();
+      });
   enabledSubscriptions_.push_back(MenuBackend::Current().onLoginEvent.Subscribe(
       [self](bool success, const std::string&, bool, const std::string&) {
         if (self) self->onLogin(success);
@@ -119,6 +128,9 @@ void IntroScreenUIController::OnEnable() {
 
 void IntroScreenUIController::OnDisable() {
   enabledSubscriptions_.clear();
+  if (languageListener_)
+    ZelkUiFramework::UILocalization::Table().RemoveLanguageChangedListener(languageListener_);
+  languageListener_ = 0;
 }
 
 void IntroScreenUIController::OnDestroy() {
@@ -171,6 +183,17 @@ void IntroScreenUIController::InitApp() {
           self->ChangeLanguage(code);
           self->ShowLoginScreenButtons();
         });
+  // The settings screen's language buttons only choose the language.
+  const std::pair<ObjectRef*, LanguageCode> settingsLanguages[] = {
+      {&_langButtonEnglish, LanguageCode::en},   {&_langButtonFrench, LanguageCode::fr},
+      {&_langButtonItalian, LanguageCode::it},   {&_langButtondeutsch, LanguageCode::de},
+      {&_langButtonPortugues, LanguageCode::pt}, {&_langButtonSpanish, LanguageCode::es}};
+  for (const auto& [button, code] : settingsLanguages)
+    if (auto* o = button->Get())
+      if (auto* b = o->GetComponent<ZelkUiFramework::UIButton>())
+        b->AddListener([self, code = code] {
+          if (self) self->ChangeLanguage(code);
+        });
 }
 
 void IntroScreenUIController::buildGuestAvatarTiles() {
@@ -214,7 +237,9 @@ void IntroScreenUIController::SelectAvatar(canvas::Image* spriteBG, int index) {
 
 void IntroScreenUIController::ChangeLanguage(LanguageCode code) {
   PlayerPreference::setDefaultLangSelected(true);
+  if (auto* sm = SoundManager::instance()) sm->PlayOneShot(AudioClips::ButtonTap, 1.0f);
   ZelkUiFramework::UILocalization::SetLanguage(code);  // stores the code and refreshes every label
+  UpdateSelectedLangColor();
   PlayerPreference::save();
 }
 
@@ -256,6 +281,8 @@ void IntroScreenUIController::CloseSplashScreen() {
 
 void IntroScreenUIController::onBackendSetupComplete(bool success) {
   setupComplete_.Reset();
+  if (std::exchange(registering_, false) && success && !MenuBackend::Current().isNewAccount())
+    onRegisteredOnExistingAccount();
   ContinueToMainMenu();
   SetupGameSpecificStats();
   (void)success;  // the cross-promotion check that follows a success is not part of this build
@@ -269,6 +296,19 @@ void IntroScreenUIController::onLogin(bool success) {
   ShowScreen(UIScreens::LoginScreen, nullptr, [self] {
     if (self) self->ShowLoginScreenButtons();
   });
+}
+
+// The device's guest id names one account: registering again after a logout logs in to it, and the login
+// would bring back the account's old name and avatar. The player just typed a name and tapped a face,
+// so those go to the account instead.
+void IntroScreenUIController::onRegisteredOnExistingAccount() {
+  const std::string typed = MenuBackend::Current().guestname();
+  if (!typed.empty() && typed != PlayerProfile::playerName())
+    MenuBackend::Current().UpdateUserTitleDisplayName(typed, [](bool, bool) {});
+  if (chosenAvatarAtRegistration_ >= 0) {
+    PlayerProfile::setGuestAvatarIndex(chosenAvatarAtRegistration_);
+    MenuBackend::Current().UpdateUserAvatarURL(std::to_string(chosenAvatarAtRegistration_));
+  }
 }
 
 void IntroScreenUIController::ShowLoginScreenButtons() {
@@ -308,7 +348,7 @@ void IntroScreenUIController::SubmitUserName() {
   if (!CheckIfConnectedToInternet()) return;
   const std::string name = CleanName(_guestNameInputField ? _guestNameInputField->GetText() : std::string());
   if (!skinUsesBackend()) {
-    if (name.size() < 3) return showError(LKeys::PLAYERNAMEERROR);
+    if (name.size() < 3 || name.size() > kMaxNameLength) return showError(LKeys::PLAYERNAMEERROR);
     MenuBackend::Current().setGuestname(name);
     PlayerProfile::setPlayerName(name);
     PlayerPreference::setIsLoggedIn(true);
@@ -317,8 +357,9 @@ void IntroScreenUIController::SubmitUserName() {
     return ContinueToMainMenu();
   }
   if (PlayerProfile::guestAvatarIndex() == -1) return showError(LKeys::CHOOSESUITABLEAVATAR);
-  if (name.size() < 3) return showError(LKeys::PLAYERNAMEERROR);
-  if (BadWordFilter::ContainsBadWord(name).value_or(false)) return showError(LKeys::BADWORDINNAME);
+  if (auto problem = NameProblem(name)) return showError(*problem);
+  registering_ = true;
+  chosenAvatarAtRegistration_ = PlayerProfile::guestAvatarIndex();
   MenuBackend::Current().setGuestname(name);
   PlayerProfile::setPlayerName(name);
   PlayerPreference::save();
@@ -571,6 +612,7 @@ void IntroScreenUIController::HandleBack() {
       HideWindow(UIWindows::GuestLoginWindow);
       return;
     }
+    if (windowOpen(UIWindows::UpdateProfileWindow)) return CloseUpdateProfileWindow();
     if (IsAnyWindowOpen())
       HideAllWindows(false);
     else

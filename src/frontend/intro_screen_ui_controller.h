@@ -1,17 +1,21 @@
 // The main menu scene "IntroScene" of the phone skins: the start-up splash, the first-run language
 // choice, the guest registration (name and avatar), the login, the header (name, coins, level), the
 // choice of game mode, number of players and stake, the check that the stake is affordable, the start
-// of the table scenes, the back key and quitting. The backend is reached through MenuBackend.
+// of the table scenes, the back key and quitting; the profile window and its editor, logging out, the
+// settings screen, the news and the feedback form (intro_profile.cpp, intro_settings.cpp). The backend
+// is reached through MenuBackend.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/localization/l_keys.h"
 #include "common/localization/language_code.h"
+#include "common/localization/localization_table.h"
 #include "platform/canvas/image.h"
 #include "platform/canvas/input_field.h"
 #include "platform/canvas/scroll_view.h"
@@ -78,6 +82,28 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   Ref<PvtRoomJoinScreen> mPvtRoomJoinScreen;
   Ref<canvas::InputField> mRoomCodeInputField;
 
+  // The profile window and the profile editor (UpdateProfileWindow).
+  Ref<canvas::Image> _profileWindowPlayerProfileSprite;
+  Ref<canvas::Text> _profileWindowPlayerNameLabel, _profileWindowPlayerLevelLabel,
+      _profileWindowPlayerCoinsLabel;
+  ObjectRef _updateProfileButton, _profileWindowEditNameButton, _profileLoader;
+  Ref<UISlider> _profileWindowProfileLevelSlider;
+  Ref<canvas::Text> _profileWindowGamePlayedStatsLabel, _profileWindowPlayerGamesWonLabel;
+  Ref<canvas::Text> _accountIDLabel, _accountIDCopiedHintText;
+  ObjectRef _updateGuestAvatarParent;
+  Ref<canvas::InputField> _updateGuestNameInputField;
+  std::vector<Ref<UIGuestAvatar>> updateGuestAvatars;
+  Ref<canvas::ScrollRect> _updateAvatarScrollView;
+  int _tmpGuestAvatarIndex = -1;
+  int _selectedUpdatePlayerProfileIndex = -1;
+  // The settings screen: the two tick marks and the six language buttons.
+  ObjectRef _toggleMusicTickMark, _toggleSFXTickMark;
+  ObjectRef _langButtonEnglish, _langButtonFrench, _langButtonItalian, _langButtondeutsch,
+      _langButtonPortugues, _langButtonSpanish;
+  // The news window and the feedback form.
+  Ref<canvas::Text> _titleNewsTitleText, _titleNewsBodyText;
+  Ref<canvas::InputField> _feedbackTitleField, _feedbackDescriptionField;
+
   // True when this build is older than the one the remote configuration asks for (the room manager
   // answers it and shows its own update prompt); unset: never.
   static inline std::function<bool()> checkForNewVersion;
@@ -99,12 +125,45 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void SubmitUserName();
   void ShowQuitDialog();
 
+  // Profile, settings, news and feedback (intro_profile.cpp, intro_settings.cpp).
+  void ShowPlayerProfileWindow();
+  void CopyUserID();
+  void ShowUpdateProfileWindow();
+  void SelectUpdateAvatar(canvas::Image* spriteBG, int index);
+  void SubmitUpdateUserName();
+  void UpdateProfile(const std::string& typed);
+  void CloseUpdateProfileWindow();
+  void LogOutFromBackend();
+  void ShowSettingsScreen();
+  void ToggleMusic();
+  void ToggleSFX();
+  void UpdateSelectedLangColor();
+  void ShowTermsOfUse();
+  void ShowFacebookPage();
+  void ShowTitleNewsWindow();
+  void ShowUserReportingWindow();
+  void SubmitFeedback();
+
+  // The longest display name the backend stores (and so the longest the menu accepts).
+  static constexpr size_t kMaxNameLength = 25;
+  // The feedback form: the shortest description taken, and where the report goes (the player's mail
+  // program opens with it written; nothing is sent by the game itself).
+  static constexpr size_t kMinFeedbackDescription = 10;
+  static constexpr const char* kFeedbackAddress = "feedback@ruvo.example.org";
+  // The mail address the form opens: subject the title, body the description and the account id, every
+  // byte outside letters, digits and "-._~" percent-encoded.
+  static std::string FeedbackMailUrl(const std::string& title, const std::string& description,
+                                     const std::string& accountId);
+
   // Steps of the start-up and registration.
   void CloseSplashScreen();
   void ShowLoginScreenButtons();
   void ShowGuestLoginWindow();
   void SelectAvatar(canvas::Image* spriteBG, int index);
   void ChangeLanguage(ZelkUiFramework::LanguageCode code);
+  // Why a cleaned name cannot be taken (PLAYERNAMEERROR: fewer than 3 or more than kMaxNameLength
+  // characters; BADWORDINNAME), or nothing.
+  static std::optional<ZelkUiFramework::LKeys> NameProblem(const std::string& cleaned);
   void ContinueToMainMenu();
   void LoadGameScene(int gamemode);  // a Game::PlayModes value
   void onShowRoomTypeScreen();
@@ -142,11 +201,23 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void copyStoredChoices();
   void openBetWindow();
   UIWindows betWindowId() const;
+  bool profileGuardsPass();
+  void openProfileWindow();
+  void fillProfileWindow();
+  void buildUpdateAvatarTiles();
+  void refreshHeaderAvatar();
+  void openUrlWithNetwork(const std::string& url);
+  void onRegisteredOnExistingAccount();
 
   std::vector<engine::Subscription> enabledSubscriptions_;
   engine::Subscription setupComplete_, loginStatus_;
   engine::TweenHandle coinsTween_, sliderTween_, scrollTween_;
+  engine::TweenHandle profileSliderTween_, copiedHintTween_, updateScrollTween_;
   float shownCoins_ = 0;
+  bool registering_ = false;  // a guest name was just submitted: the login takes it to the account
+  int chosenAvatarAtRegistration_ = -1;
+  ZelkUiFramework::LocalizationTable::ListenerId languageListener_ = 0;
+  bool savingProfile_ = false;
 };
 
 // Builds the scene: canvas, the splash, language, main menu screens, the guest login, bet and

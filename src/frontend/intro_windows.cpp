@@ -105,16 +105,8 @@ void OptionRow(GameObject& window, const std::string& name, float top, const std
 
 }  // namespace
 
-void BuildGuestLoginWindow(GameObject& safeArea, IntroScreenUIController& c) {
-  // No close button: the back key goes back to the language choice.
-  auto* window = Window(safeArea, "GuestLoginWindow", UIWindows::GuestLoginWindow, {1000, 760},
-                        LKeys::LOGINASGUEST, c, nullptr);
-  KeyLabel(*window, "NameCaption", "Body", LKeys::ENTERTHEGUESTNAME, {0.5f, 1}, {0, -120}, {860, 60});
-  c._guestNameInputField =
-      TextField(*window, "NameField", LKeys::ENTERTHEGUESTNAME, {0.5f, 1}, {0, -190}, {700, 92}, 16)
-          ->HandleAs<canvas::InputField>();
-  KeyLabel(*window, "AvatarCaption", "Caption", LKeys::CHOOSE, {0.5f, 1}, {0, -310}, {860, 50});
-  auto* view = AddRect(*window, "AvatarScrollView", {0.5f, 1}, {0, -370}, {900, 180});
+std::pair<canvas::ScrollRect*, GameObject*> AvatarRow(GameObject& window, Vec2 position) {
+  auto* view = AddRect(window, "AvatarScrollView", {0.5f, 1}, position, {900, 180});
   AddImage(*view, {0, 0, 0, 0.25f}, 18)->raycastTarget = true;
   view->AddComponent<canvas::RectMask>();
   auto* scroll = view->AddComponent<canvas::ScrollRect>();
@@ -130,6 +122,19 @@ void BuildGuestLoginWindow(GameObject& safeArea, IntroScreenUIController& c) {
   row->childAlignment = {0, 0.5f};
   content->AddComponent<canvas::ContentSizeFitter>()->fitWidth = true;
   scroll->content = content->GetHandle();
+  return {scroll, content};
+}
+
+void BuildGuestLoginWindow(GameObject& safeArea, IntroScreenUIController& c) {
+  // No close button: the back key goes back to the language choice.
+  auto* window = Window(safeArea, "GuestLoginWindow", UIWindows::GuestLoginWindow, {1000, 760},
+                        LKeys::LOGINASGUEST, c, nullptr);
+  KeyLabel(*window, "NameCaption", "Body", LKeys::ENTERTHEGUESTNAME, {0.5f, 1}, {0, -120}, {860, 60});
+  c._guestNameInputField =
+      TextField(*window, "NameField", LKeys::ENTERTHEGUESTNAME, {0.5f, 1}, {0, -190}, {700, 92}, 16)
+          ->HandleAs<canvas::InputField>();
+  KeyLabel(*window, "AvatarCaption", "Caption", LKeys::CHOOSE, {0.5f, 1}, {0, -310}, {860, 50});
+  const auto [scroll, content] = AvatarRow(*window, {0, -370});
   c._avatarScrollView = scroll->HandleAs<canvas::ScrollRect>();
   c._guestAvatarParent = content->GetHandle();
   c._guestAvatarTemplate = AvatarTile(*content, "AvatarTemplate")->GetGameObject().GetHandle();

@@ -1,6 +1,8 @@
 #include "frontend/menu_backend.h"
 
 #include "backend/player_preference.h"
+#include "backend/player_profile.h"
+#include "ui/game_skins.h"
 
 namespace ruvo {
 
@@ -34,5 +36,33 @@ void MenuBackend::GetLocalPlayerTitleData(const std::string&, DataCallback callb
 }
 
 void MenuBackend::UpdateUserData(const std::string&, const std::string&, bool) {}
+
+std::string MenuBackend::accountID() const {
+  return PlayerProfile::backendID();
+}
+
+void MenuBackend::UpdateUserTitleDisplayName(const std::string& name, WriteDone done) {
+  PlayerProfile::setPlayerName(name);
+  if (done) done(true, false);
+}
+
+void MenuBackend::UpdateUserAvatarURL(const std::string&) {}
+
+void MenuBackend::FetchTitleNews(NewsCallback done) {
+  if (done) done(false, {}, {});
+}
+
+void MenuBackend::GetLocalPlayerProfileImage(SpriteCallback done) {
+  if (!done) return;
+  const auto& avatars = ZelkUiFramework::GameSkinData::gameSkin().currentGameData().guestAvatars;
+  const int index = PlayerProfile::guestAvatarIndex();
+  done(index >= 0 && index < int(avatars.size()) ? avatars[size_t(index)] : std::string());
+}
+
+void MenuBackend::Logout() {
+  PlayerPreference::setIsLoggedIn(false);
+  PlayerProfile::setGuestAvatarIndex(-1);
+  PlayerPreference::save();
+}
 
 }  // namespace ruvo

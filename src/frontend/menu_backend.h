@@ -1,6 +1,7 @@
 // What the main menu asks of the game backend: the login, whether it succeeded in this run, the guest's
-// name, two statistics and the launch frequency of the start-of-run advertisement. The backend manager
-// installs its own answers with Install; until one is installed the menu runs on the offline answers:
+// name, two statistics, the launch frequency of the start-of-run advertisement, and the profile window's
+// calls (the account id, the display name and avatar, the player's picture, news, logging out). The backend
+// manager installs its own answers with Install; until one is installed the menu runs on the offline answers:
 // a login registers the guest on this device only (stored isLoggedIn and loginType) and ends at once as
 // a setup without the services, no session with the services exists, reads fail. That is the path of a
 // device without the services.
@@ -33,6 +34,25 @@ class MenuBackend {
   virtual void UpdateUserData(const std::string& key, const std::string& value, bool isPrivate);
   // Every how many launches the start-of-run advertisement may show (0 never), from the remote settings.
   virtual int interstitialLaunchFrequncy() const { return 1; }
+
+  // The profile window's calls. `WriteDone` hears whether the backend stored the value; `refused` is
+  // true when the backend answered that the value itself is not acceptable (a name it does not take),
+  // false for a failure on the way (no session, no answer).
+  using WriteDone = std::function<void(bool ok, bool refused)>;
+  using NewsCallback = std::function<void(bool ok, const std::string& title, const std::string& body)>;
+  using SpriteCallback = std::function<void(const std::string& sprite)>;  // empty: no picture
+  // The player's backend account id (the device's copy without a session).
+  virtual std::string accountID() const;
+  // Offline: the name is the device's at once.
+  virtual void UpdateUserTitleDisplayName(const std::string& name, WriteDone done);
+  // The game keeps the avatar index there, as decimal text. Offline: nothing to store.
+  virtual void UpdateUserAvatarURL(const std::string& url);
+  // The newest title news. Offline: no news.
+  virtual void FetchTitleNews(NewsCallback done);
+  // The picture of the player's avatar (a sprite name of the skin), when there is one.
+  virtual void GetLocalPlayerProfileImage(SpriteCallback done);
+  // Ends the login: the next start asks again for name and avatar (stored isLoggedIn false, avatar -1).
+  virtual void Logout();
 
   engine::Event<bool> onBackendSetupCompleteEvent;
   // success, login type, new account, error text.

@@ -1,6 +1,7 @@
 #include "frontend/menu_backend_manager.h"
 
 #include "backend/backend_manager.h"
+#include "backend/player_preference.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 
@@ -52,6 +53,54 @@ void BackendManagerMenuBackend::UpdateUserData(const std::string& key, const std
 int BackendManagerMenuBackend::interstitialLaunchFrequncy() const {
   auto* manager = BackendManager::instance();
   return manager ? manager->interstitialLaunchFrequncy : MenuBackend::interstitialLaunchFrequncy();
+}
+
+std::string BackendManagerMenuBackend::accountID() const {
+  auto* manager = BackendManager::instance();
+  if (manager && manager->userAccountInfo && !manager->userAccountInfo->playerId.empty())
+    return manager->userAccountInfo->playerId;
+  return MenuBackend::accountID();
+}
+
+void BackendManagerMenuBackend::UpdateUserTitleDisplayName(const std::string& name, WriteDone done) {
+  auto* manager = BackendManager::instance();
+  if (!manager) return MenuBackend::UpdateUserTitleDisplayName(name, std::move(done));
+  // The manager makes the stored name the profile's only once the backend took it.
+  manager->UpdateUserTitleDisplayName(
+      name, [done = std::move(done)](bool ok, const std::optional<ZelkUiFramework::BackendError>& error) {
+        if (!done) return;
+        const bool refused =
+            !ok && error && error->code == int(ruvo::backendsvc::BackendErrorCode::kInvalidParams);
+        done(ok, refused);
+      });
+}
+
+void BackendManagerMenuBackend::UpdateUserAvatarURL(const std::string& url) {
+  if (auto* manager = BackendManager::instance()) manager->UpdateUserAvatarURL(url);
+}
+
+void BackendManagerMenuBackend::FetchTitleNews(NewsCallback done) {
+  auto* manager = BackendManager::instance();
+  // Without a session the manager sends nothing and would never answer: say "no news" at once.
+  if (!manager || !manager->CanCallBackend()) return MenuBackend::FetchTitleNews(std::move(done));
+  manager->FetchTitleNews(std::move(done));
+}
+
+void BackendManagerMenuBackend::GetLocalPlayerProfileImage(SpriteCallback done) {
+  auto* manager = BackendManager::instance();
+  if (!manager || manager->loginType != LoginType::Guest)
+    return MenuBackend::GetLocalPlayerProfileImage(std::move(done));
+  manager->GetLocalPlayerProfileImage([done = std::move(done)](const std::optional<std::string>& sprite) {
+    if (done) done(sprite.value_or(std::string()));
+  });
+}
+
+void BackendManagerMenuBackend::Logout() {
+  if (auto* manager = BackendManager::instance()) {
+    manager->Logout();
+    return PlayerPreference::save();
+  }
+  MenuBackend::Logout();
 }
 
 bool UseBackendManagerForMenu(engine::Scene& persistent) {

@@ -16,6 +16,12 @@ class BackendManagerMenuBackend : public MenuBackend {
   void GetLocalPlayerTitleData(const std::string& key, DataCallback callback) override;
   void UpdateUserData(const std::string& key, const std::string& value, bool isPrivate) override;
   int interstitialLaunchFrequncy() const override;
+  std::string accountID() const override;
+  void UpdateUserTitleDisplayName(const std::string& name, WriteDone done) override;
+  void UpdateUserAvatarURL(const std::string& url) override;
+  void FetchTitleNews(NewsCallback done) override;
+  void GetLocalPlayerProfileImage(SpriteCallback done) override;
+  void Logout() override;
 
   // The splash's status line while the manager logs in (already localised).
   engine::Event<const std::string&> onLoginStatusEvent;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/frontend/intro_fixture.h"
+#include "tests/frontend/intro_logged_in_backend.h"
 
 namespace ruvo::testing {
 namespace {
@@ -17,6 +18,8 @@ class IntroLayout : public IntroFixture, public ::testing::WithParamInterface<Me
 TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
   canvas::Screen::SetSize(GetParam().width, GetParam().height);
   PlayerProfile::setPlayerName("Valentina");
+  PlayerProfile::setGuestAvatarIndex(4);
+  LoggedInLayoutBackend backend;  // installed for the windows that need a login
   engine->Scenes().LoadScene(Game::INTROSCENENAME);
   harness.Advance(0.6);
   auto& menu = *Menu();
@@ -39,9 +42,32 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
       {"bet", [&] { menu.onShowRoomTypeScreen(); }, kBetWindow},
       {"private", [&] { menu.ShowWindow(UIWindows::PvtRoomTypeWindow); }, kPvtTypeWindow},
       {"room code", [&] { menu.ShowWindow(UIWindows::PvtRoomJoinWindow); }, kPvtJoinWindow},
+      {"profile",
+       [&] {
+         MenuBackend::Install(&backend);
+         menu.ShowPlayerProfileWindow();
+       },
+       safe + "/ProfileWindow"},
+      {"editor", [&] { menu.ShowUpdateProfileWindow(); }, safe + "/UpdateProfileWindow"},
+      {"news", [&] { menu.ShowTitleNewsWindow(); }, safe + "/TitleNewsWindow"},
+      {"feedback", [&] { menu.ShowUserReportingWindow(); }, safe + "/FeebackWindow"},
+      {"settings",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ShowSettingsScreen();
+       },
+       safe + "/SettingsScreen"},
+      {"logout",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.LogOutFromBackend();
+       },
+       kDialogPanel},
       {"quit",
        [&] {
          menu.HideAllWindows(true);
+         DialogBox::ForceCloseDialogWithCancelCallback();
+         harness.Advance(0.8);
          menu.ShowQuitDialog();
        },
        kDialogPanel},

@@ -1,9 +1,10 @@
 // The main menu scene drawn by the software renderer under SDL's dummy video driver, wide (1280×720) and
 // upright (720×1280), in every language: the splash, the language choice, the guest login window, the
-// main menu, the bet window (and its skin 2 look), the private-room windows, the not-enough-coins prompt
-// and the quit dialog. Checked by structure: with each layer on top no text overflows its box with the
-// real fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached.
-// The PNGs stay in the build tree (screenshots/intro_*.png) for people to look at.
+// main menu, the bet window (and its skin 2 look), the private-room windows, the profile window and its
+// editor, the news window, the feedback form, the settings screen, the not-enough-coins prompt, the
+// logout and the quit dialogs. Checked by structure: with each layer on top no text overflows its box with
+// the real fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached. The
+// PNGs stay in the build tree (screenshots/intro_*.png) for people to look at.
 #include <gmock/gmock.h>
 
 #include "app/app_setup.h"
@@ -14,6 +15,7 @@
 #include "frontend/menu_backend.h"
 #include "screenshot_fixture.h"
 #include "support/layout_sweep.h"
+#include "tests/frontend/intro_logged_in_backend.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_hooks.h"
 #include "ui/ui_localization.h"
@@ -47,6 +49,7 @@ class IntroScreenshot : public testing::ScreenshotTest, public ::testing::WithPa
     if (HasFatalFailure()) return;
   }
   void TearDown() override {
+    MenuBackend::Install(nullptr);
     Game::connectivityProbe = nullptr;
     ZelkUiFramework::UILocalization::SetLanguage(LanguageCode::en);
     StopScreen();
@@ -86,6 +89,7 @@ class IntroScreenshot : public testing::ScreenshotTest, public ::testing::WithPa
 
 TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
   auto& menu = Load(0);
+  testing::LoggedInLayoutBackend backend;  // installed for the windows that need a login
   struct Layer {
     const char* name;
     std::function<void()> open;
@@ -109,6 +113,29 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
        kSafe + "/BetSelectionWindow"},
       {"private", [&] { menu.ShowWindow(UIWindows::PvtRoomTypeWindow); }, kSafe + "/PvtRoomTypeWindow"},
       {"roomcode", [&] { menu.ShowWindow(UIWindows::PvtRoomJoinWindow); }, kSafe + "/PvtRoomJoinWindow"},
+      {"profile",
+       [&] {
+         MenuBackend::Install(&backend);
+         PlayerProfile::setPlayerXP(70);
+         menu.ShowPlayerProfileWindow();
+       },
+       kSafe + "/ProfileWindow"},
+      {"editor", [&] { menu.ShowUpdateProfileWindow(); }, kSafe + "/UpdateProfileWindow"},
+      {"news", [&] { menu.ShowTitleNewsWindow(); }, kSafe + "/TitleNewsWindow"},
+      {"feedback", [&] { menu.ShowUserReportingWindow(); }, kSafe + "/FeebackWindow"},
+      {"settings",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ShowSettingsScreen();
+       },
+       kSafe + "/SettingsScreen"},
+      {"logout",
+       [&] {
+         DialogBox::ForceCloseDialogWithCancelCallback();
+         harness->Advance(0.8);
+         menu.LogOutFromBackend();
+       },
+       kDialog},
       {"coins",
        [&] {
          menu.HideAllWindows(true);
