@@ -68,7 +68,10 @@ Dialog* BuildDialogLayer(engine::GameObject& parent) {
   auto* titleObj = AddStretched(*header, "Title", 16);
   AddLabel(*titleObj, "DialogTitle", "", std::nullopt, true);
   auto* bodyObj = AddRect(*panel, "Body", {0.5f, 0.5f}, {0, 30}, {860, 260});
-  AddLabel(*bodyObj, "DialogBody", "", std::nullopt, true);
+  // The game's dialog texts write their size tags for a 24-point body ("<size=30>" marks a number that
+  // stands out, as in the not-enough-coins prompt): they scale with the body's own size, so such a number
+  // is larger than the body in every language instead of smaller than the 36-point English body.
+  AddLabel(*bodyObj, "DialogBody", "", std::nullopt, true)->label->sizeTagBase = 24;
 
   ButtonOptions buttonDef;
   buttonDef.size = {300, 100};

@@ -4,62 +4,10 @@
 // goes straight to the main menu. The clock is virtual; the network answers in real time.
 #include <gmock/gmock.h>
 
-#include <chrono>
-#include <fstream>
-#include <thread>
-
-#include "../e2e/backend_crash/server_process.h"
-#include "backend/backend_manager.h"
-#include "net/online_services.h"
-#include "tests/frontend/intro_fixture.h"
+#include "tests/frontend/intro_backend_fixture.h"
 
 namespace ruvo::testing {
 namespace {
-
-namespace fs = std::filesystem;
-using ZelkUiFramework::LKeys;
-
-class IntroBackendE2E : public IntroFixture {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ruvo-intro-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    std::ofstream(dir_ / "server.json") << "{}";
-    server_ = std::make_unique<e2e::ServerProcess>(dir_ / "data", dir_ / "server.json");
-    ASSERT_TRUE(server_->Running());
-    IntroFixture::SetUp();
-    services_ =
-        std::make_unique<OnlineServices>("127.0.0.1:" + std::to_string(server_->Port()), engine->Dispatch());
-    BackendManager::services = services_.get();
-  }
-  void TearDown() override {
-    services_.reset();  // first: its I/O thread posts to the engine's queue
-    BackendManager::services = nullptr;
-    IntroFixture::TearDown();
-    server_.reset();
-    fs::remove_all(dir_);
-  }
-  // Frames on virtual time while the real network answers.
-  bool Pump(const std::function<bool()>& until, double seconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      harness.Frames(2);
-      if (until()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return until();
-  }
-  bool OnMainMenu() {
-    auto* top = UIGame::activeScreen.Get();
-    return !Game::tweeningUI && top && top->screenName == UIScreens::MainMenuScreen;
-  }
-
-  fs::path dir_;
-  std::unique_ptr<e2e::ServerProcess> server_;
-  std::unique_ptr<OnlineServices> services_;
-};
 
 TEST_F(IntroBackendE2E, AGuestRegistersLogsInAndTheMenuOpensOnlinePlay) {
   auto& menu = LoadMenu();
@@ -70,8 +18,8 @@ TEST_F(IntroBackendE2E, AGuestRegistersLogsInAndTheMenuOpensOnlinePlay) {
   Type(kGuestWindow + "/NameField", " Rosa  Maria ");
   Click(kGuestWindow + "/SubmitButton");
   ASSERT_TRUE(Pump([&] { return OnMainMenu(); }))
-      << "the login's setup leads to the main menu; screen " << Game::uiScreen << ", last dialog " << lastTitle
-      << " | " << lastBody << ", logged in " << PlayerPreference::isLoggedIn();
+      << "the login's setup leads to the main menu; screen " << Game::uiScreen << ", last dialog "
+      << lastTitle << " | " << lastBody << ", logged in " << PlayerPreference::isLoggedIn();
   auto* manager = BackendManager::instance();
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->loggedInToCurrentSession);

@@ -207,6 +207,15 @@ TEST_F(IntroScene, AStakeAboveTheBalanceShowsThePromptNamingTheStake) {
   EXPECT_EQ(lastTitle, Game::GetLocTxt(LKeys::ALERT));
   EXPECT_THAT(lastBody, ::testing::HasSubstr(Game::GetLocTxt(LKeys::NOTENOUGHCOINS)));
   EXPECT_THAT(lastBody, ::testing::HasSubstr(Game::GetLocTxt(LKeys::MINCOINSREQ) + " <size=30>100</size>."));
+  // The stake is drawn larger than the words around it (the body is 36 points in English).
+  auto* body = FindObject(*engine, std::string(kDialogPanel) + "/Body");
+  ASSERT_NE(body, nullptr);
+  float stakeSize = 0, wordSize = 0;
+  for (const auto& line : body->GetComponent<canvas::Text>()->Layout().lines)
+    for (const auto& run : line.runs)
+      (run.text == "100" ? stakeSize : wordSize) =
+          std::max(run.text == "100" ? stakeSize : wordSize, run.font.size);
+  EXPECT_GT(stakeSize, wordSize * 1.1f);
   // With 50 coins a stake of 50 is affordable.
   PressDialogOk();
   PlayerPreference::setCoins(50);

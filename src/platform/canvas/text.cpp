@@ -13,12 +13,13 @@ engine::Rect Text::ContentRect() const {
 static bool SameRequest(const TextLayoutRequest& a, const TextLayoutRequest& b) {
   return a.text == b.text && a.font == b.font && a.align == b.align && a.valign == b.valign &&
          a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight && a.wrap == b.wrap &&
-         a.richText == b.richText && a.lineSpacing == b.lineSpacing;
+         a.richText == b.richText && a.lineSpacing == b.lineSpacing && a.sizeTagBase == b.sizeTagBase;
 }
 
 const TextLayout& Text::Layout() const {
   const engine::Rect box = ContentRect();
-  TextLayoutRequest req{text_, font, align, valign, box.width, box.height, wrap, richText, lineSpacing};
+  TextLayoutRequest req{text_,      font, align,    valign,      box.width,
+                        box.height, wrap, richText, lineSpacing, sizeTagBase};
   if (cachedRevision_ == GetTextMeasurerRevision() && cachedAutoSize_ == autoSize &&
       cachedMin_ == fontSizeMin && SameRequest(req, cachedRequest_)) {
     return cache_;

@@ -29,6 +29,7 @@ class Text : public Graphic {
   bool wrap = true;
   bool richText = true;
   float lineSpacing = 0;
+  float sizeTagBase = 0;  // see TextLayoutRequest::sizeTagBase; 0: size tags are points
   // Auto-sizing shrinks the text to fit its box, never below fontSizeMin.
   bool autoSize = false;
   float fontSizeMin = 10;

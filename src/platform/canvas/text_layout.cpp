@@ -52,7 +52,7 @@ float ParseFloat(std::string_view s, float fallback) {
   return r.ec == std::errc() ? v : fallback;
 }
 
-std::vector<Piece> Tokenise(std::string_view text, const FontSpec& base, bool rich) {
+std::vector<Piece> Tokenise(std::string_view text, const FontSpec& base, bool rich, float sizeTagBase = 0) {
   std::vector<Piece> out;
   std::vector<Style> stack{{base, std::nullopt}};
   std::vector<float> sizeStack;
@@ -95,6 +95,8 @@ std::vector<Piece> Tokenise(std::string_view text, const FontSpec& base, bool ri
           std::string_view v = tag.substr(5);
           if (!v.empty() && v.back() == '%') {
             s.font.size = base.size * ParseFloat(v.substr(0, v.size() - 1), 100) / 100;
+          } else if (sizeTagBase > 0) {
+            s.font.size = base.size * ParseFloat(v, sizeTagBase) / sizeTagBase;
           } else {
             s.font.size = ParseFloat(v, s.font.size);
           }
@@ -330,7 +332,7 @@ static TextLayout LayoutAtScale(const std::vector<Piece>& pieces, const TextLayo
 }
 
 TextLayout LayoutText(const TextLayoutRequest& req, TextMeasurer& m) {
-  const auto pieces = Tokenise(req.text, req.font, req.richText);
+  const auto pieces = Tokenise(req.text, req.font, req.richText, req.sizeTagBase);
   return LayoutAtScale(pieces, req, m, 1);
 }
 
@@ -347,7 +349,7 @@ std::string PlainText(std::string_view richText) {
 
 // Shrinks every size by one factor until the block fits the box (or the smallest scale is reached).
 TextLayout LayoutTextToFit(const TextLayoutRequest& req, TextMeasurer& m, float minScale) {
-  const auto pieces = Tokenise(req.text, req.font, req.richText);
+  const auto pieces = Tokenise(req.text, req.font, req.richText, req.sizeTagBase);
   auto fits = [&](const TextLayout& l) {
     return !l.overflowsWidth && l.height <= req.boxHeight + 0.01f &&
            (req.wrap || l.width <= req.boxWidth + 0.01f);

@@ -75,6 +75,9 @@ struct TextLayoutRequest {
   bool wrap = true;
   bool richText = true;
   float lineSpacing = 0;  // extra points between lines
+  // A <size=N> tag (without %) sets N points; with this above 0 it sets N / sizeTagBase times the base
+  // size instead, for texts whose size tags were written for a body of sizeTagBase points.
+  float sizeTagBase = 0;
 };
 
 TextLayout LayoutText(const TextLayoutRequest& request, TextMeasurer& measurer);
