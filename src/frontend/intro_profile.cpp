@@ -201,6 +201,8 @@ void IntroScreenUIController::UpdateProfile(const std::string& typed) {
   }
   PlayerPreference::save();
   if (auto problem = NameProblem(name)) return showError(*problem);
+  if (!avatarChanged)  // the account gets the avatar with every good name, as the device has it
+    MenuBackend::Current().UpdateUserAvatarURL(std::to_string(PlayerProfile::guestAvatarIndex()));
   // The name becomes the profile's once the backend has stored it, so a name it refuses is kept nowhere.
   savingProfile_ = true;
   DialogBox::ShowLoadingScreen(Game::GetLocTxt(LKeys::PLEASEWAIT));

@@ -20,10 +20,10 @@ const std::string kCorner = kMainMenu + "/Corner";
 
 class IntroSettings : public IntroFixture {
  protected:
-  // Registered and on the main menu once the new account's toast has gone.
+  // Registered and on the main menu once its entry has ended (a tap during a transition is dropped).
   IntroScreenUIController& Registered() {
     auto& menu = RegisterAs("Mira");
-    harness.Advance(3.5);
+    harness.Advance(1.0);
     return menu;
   }
   TextColorState StateOf(const engine::Handle<engine::GameObject>& button) {
@@ -151,11 +151,15 @@ TEST_F(IntroSettings, ProfileAndNewsNeedTheNetworkAndALoginInThisRun) {
   for (const std::string& button : {profile, news}) {
     SCOPED_TRACE(button);
     network = true;
+    int before = dialogs;
     Click(button);
+    ASSERT_EQ(dialogs, before + 1);
     EXPECT_EQ(lastBody, Game::GetLocTxt(LKeys::NOTLOGGEDINMESSAGE));
     PressDialogOk();
     network = false;
+    before = dialogs;
     Click(button);
+    ASSERT_EQ(dialogs, before + 1);
     EXPECT_EQ(lastTitle, Game::GetLocTxt(LKeys::NONET));
     PressDialogOk();
     EXPECT_FALSE(Menu()->IsAnyWindowOpen());
