@@ -65,6 +65,9 @@ class IntroBackendE2E : public IntroFixture {
     Type(kGuestWindow + "/NameField", name);
     Click(kGuestWindow + "/SubmitButton");
     ASSERT_TRUE(Pump([&] { return OnMainMenu(); })) << "last dialog " << lastTitle << " | " << lastBody;
+    // The menu clears the transition flag as it begins to show the main menu, while the splash is still
+    // leaving; a tap before the entry ends would be dropped.
+    harness.Advance(1.0);
   }
   // The account as the server keeps it.
   ZelkUiFramework::AccountInfo ServerAccount() {
