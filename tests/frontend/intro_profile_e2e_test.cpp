@@ -167,6 +167,31 @@ TEST_F(IntroProfileE2E, LoggingOutAsksAgainForNameAndAvatarAndTheNewOnesReachThe
   EXPECT_TRUE(PlayerPreference::isLoggedIn());
 }
 
+TEST_F(IntroProfileE2E, ARegisteredNameReachesTheAccountCleanedAndCutByTheField) {
+  // Control characters and runs of spaces go before the account is made; the field keeps 16 characters
+  // ("Zeta", three spaces, "Moon of t").
+  RegisterOnServer("\x01Ze\x07ta  \x1b Moon\x7f of the northern hills", 2);
+  EXPECT_EQ(PlayerProfile::playerName(), "Zeta Moon of t");
+  EXPECT_EQ(ServerAccount().displayName, "Zeta Moon of t");
+}
+
+TEST_F(IntroProfileE2E, ANameTheServerDidNotStoreStaysOffTheDevice) {
+  RegisterOnServer("Rosa", 2);
+  OpenEditor();
+  server_->KillHard();
+  Type(kEditor + "/NameField", "Nova");
+  const int before = dialogs;
+  Click(kEditor + "/SubmitButton");
+  EXPECT_TRUE(DialogBox::showingLoadingScreen()) << "PLEASEWAIT while the backend answers";
+  ASSERT_TRUE(Pump([&] { return dialogs > before; }, 30)) << "the write's retries end";
+  EXPECT_EQ(lastBody, Game::GetLocTxt(LKeys::SOMETHINGWENTWRONG));
+  EXPECT_FALSE(DialogBox::showingLoadingScreen());
+  EXPECT_EQ(PlayerProfile::playerName(), "Rosa");
+  EXPECT_EQ(Menu()->mainMenuProfileNameLabel->GetText(), "Rosa");
+  PressDialogOk();
+  EXPECT_TRUE(Shown(kEditor)) << "the editor stays for another try";
+}
+
 class IntroNewsE2E : public IntroProfileE2E {
  protected:
   IntroNewsE2E() {
