@@ -145,7 +145,7 @@ void BuildProfileWindows(GameObject& safeArea, IntroScreenUIController& c) {
     c._accountIDCopiedHintText = hint->GetComponent<canvas::Text>()->HandleAs<canvas::Text>();
     hint->SetActive(false);
     c._updateProfileButton =
-        Button(*window, "UpdateProfileButton", LKeys::UPDATEPROFILE, "Primary", {0.5f, 0}, {-220, 40},
+        Button(*window, "UpdateProfileButton", LKeys::UPDATEPROFILE, "Primary", {0.5f, 0}, {-220, 80},
                {400, 90}, Call(c, [](IntroScreenUIController& s) { s.ShowUpdateProfileWindow(); }))
             ->GetGameObject()
             .GetHandle();
