@@ -1,6 +1,9 @@
 // ruvo-server: the room service, the chat service and the game backend behind one port.
 //   ruvo-server [--config FILE] [--port N] [--address IP] [--data DIR] [--threads N] [--port-file FILE]
 //               [--store sqlite|postgresql://USER@HOST:PORT/DB] [--secret-file FILE]
+//               [--redis redis://HOST:PORT [--advertise HOST:PORT]]
+// With --redis the node is one of a cluster: rooms are found through the directory on Redis (a room lives
+// on one node, the others send its joiners there), and chat and presence reach users on every node.
 // The command line wins over the configuration file. SIGTERM or SIGINT stops it cleanly.
 // "max_in_flight_bytes" (default 64 MiB) bounds the HTTP bodies held at once, requests and answers.
 #include <pthread.h>
@@ -16,7 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "services/auth/ticket.h"
+#include "services/chat/redis_chat_relay.h"
 #include "services/embedded/platform_services.h"
+#include "services/room/redis_room_directory.h"
 #include "services/room/room_service.h"
 #include "services/server/server.h"
 
@@ -89,6 +94,12 @@ int main(int argc, char** argv) {
   app.add_option("--secret-file", secretFile,
                  "file holding the session-ticket secret (the nodes of a cluster share it; default: "
                  "ticket_secret in the data directory, created on first start)");
+  std::string redisUrl, advertise;
+  app.add_option("--redis", redisUrl,
+                 "Redis of a cluster of nodes (redis://HOST:PORT); without it the node is alone");
+  app.add_option(
+      "--advertise", advertise,
+      "HOST:PORT other nodes hand to clients for this node's rooms (default: the listening address)");
   CLI11_PARSE(app, argc, argv);
 
   json config = json::object();
@@ -156,11 +167,47 @@ int main(int argc, char** argv) {
     return 2;
   }
   ruvo::room::RoomService rooms(server.Executor(), *authority, roomOptions);
+  std::unique_ptr<ruvo::chat::RedisChatRelay> chatRelay;  // goes before the chat service it feeds
   server.AddWebSocket("/room", rooms.Endpoint());
 
   if (!server.Start(&why)) {
     spdlog::error("{}", why);
     return 1;
+  }
+  if (!redisUrl.empty()) {
+    ruvo::room::RedisDirectoryOptions cluster;
+    if (!ruvo::cluster::ParseRedisUrl(redisUrl, &cluster.host, &cluster.port, &why)) {
+      spdlog::error("--redis: {}", why);
+      return 2;
+    }
+    if (advertise.empty()) {
+      if (options.address == "0.0.0.0" || options.address == "::") {
+        spdlog::error("--advertise is needed when listening on every address");
+        return 2;
+      }
+      advertise = options.address + ":" + std::to_string(server.Port());
+    }
+    std::string host;
+    uint16_t advertisedPort = 0;
+    if (!ruvo::cluster::ParseHostPort(advertise, &host, &advertisedPort)) {
+      spdlog::error("--advertise must be HOST:PORT");
+      return 2;
+    }
+    cluster.node = advertise;
+    auto directory = std::make_shared<ruvo::room::RedisRoomDirectory>(cluster);
+    if (!directory->Start(&why)) {
+      spdlog::error("{}", why);
+      return 1;
+    }
+    rooms.AttachDirectory(std::move(directory));
+    chatRelay = std::make_unique<ruvo::chat::RedisChatRelay>(
+        cluster.host, cluster.port, cluster.node,
+        [&chat = platform->Chat()](const std::string& event) { chat.DeliverRemote(event); });
+    if (!chatRelay->Start(&why)) {
+      spdlog::error("{}", why);
+      return 1;
+    }
+    platform->Chat().SetRelay(chatRelay.get());
   }
   if (!portFile.empty()) {
     const fs::path tmp = portFile + ".tmp";
@@ -172,5 +219,6 @@ int main(int argc, char** argv) {
   spdlog::info("received {}, stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
   server.Stop();
   rooms.Shutdown();
+  platform->Chat().SetRelay(nullptr);
   return 0;
 }

@@ -12,6 +12,7 @@ packages=(
   librsvg2-dev libcairo2-dev librlottie-dev
   libsqlite3-dev libsqlitecpp-dev
   libpqxx-dev postgresql
+  libhiredis-dev redis-server
   libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

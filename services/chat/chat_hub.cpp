@@ -105,17 +105,64 @@ int ChatHub::VisibleStatus(const Session& s) const {
   return s.status == wire::kInvisible ? static_cast<int>(wire::kOffline) : s.status;
 }
 
-void ChatHub::AnnounceStatus(const Session& s) {
-  auto w = watchers_.find({s.appId, s.userId});
+static json StatusFrame(const std::string& user, int status, const std::string& message) {
+  return {{"op", wire::kStatusUpdate},
+          {"user", user},
+          {"status", status},
+          {"gotMessage", !message.empty()},
+          {"message", message}};
+}
+
+void ChatHub::SendToWatchers(const std::string& appId, const std::string& user, const std::string& frame) {
+  auto w = watchers_.find({appId, user});
   if (w == watchers_.end()) return;
-  const std::string frame = Encode({{"op", wire::kStatusUpdate},
-                                    {"user", s.userId},
-                                    {"status", VisibleStatus(s)},
-                                    {"gotMessage", !s.statusMessage.empty()},
-                                    {"message", s.statusMessage}});
   for (SessionId watcher : w->second) {
     auto it = sessions_.find(watcher);
     if (it != sessions_.end()) it->second.sink->Send(frame);
+  }
+}
+
+void ChatHub::AnnounceStatus(const Session& s) {
+  const int status = VisibleStatus(s);
+  if (ChatRelay* relay = relay_) {
+    relay->StorePresence(s.appId, s.userId, Presence{status, s.statusMessage});
+    relay->Publish(Encode(
+        {{"k", "s"}, {"a", s.appId}, {"user", s.userId}, {"status", status}, {"message", s.statusMessage}}));
+  }
+  SendToWatchers(s.appId, s.userId, Encode(StatusFrame(s.userId, status, s.statusMessage)));
+}
+
+void ChatHub::DeliverRemote(std::string_view event) {
+  const json e = json::from_msgpack(event.begin(), event.end(), true, false);
+  if (!e.is_object() || !e.contains("k") || !e["k"].is_string() || !e.contains("a") || !e["a"].is_string())
+    return;
+  const std::string kind = e["k"].get<std::string>();
+  const std::string appId = e["a"].get<std::string>();
+  auto text = [&](const char* field) {
+    return e.contains(field) && e[field].is_string() ? e[field].get<std::string>() : "";
+  };
+  std::lock_guard lock(mutex_);
+  if (kind == "c") {
+    auto members = channelMembers_.find({appId, text("channel")});
+    if (members == channelMembers_.end()) return;
+    const std::string out = Encode({{"op", wire::kChannelMessage},
+                                    {"channel", text("channel")},
+                                    {"sender", text("sender")},
+                                    {"message", text("message")}});
+    for (SessionId member : members->second)
+      sessions_.at(member).sink->Send(out);
+  } else if (kind == "p") {
+    auto r = byUser_.find({appId, text("to")});
+    if (r == byUser_.end()) return;
+    sessions_.at(r->second).sink->Send(Encode({{"op", wire::kPrivateMessage},
+                                               {"sender", text("sender")},
+                                               {"to", text("to")},
+                                               {"message", text("message")}}));
+  } else if (kind == "s" && e.contains("status") && e["status"].is_number_integer()) {
+    const std::string user = text("user");
+    // A user this node holds speaks for itself here.
+    if (byUser_.count({appId, user})) return;
+    SendToWatchers(appId, user, Encode(StatusFrame(user, e["status"].get<int>(), text("message"))));
   }
 }
 
@@ -205,6 +252,13 @@ void ChatHub::HandleOp(SessionId id, Session& s, int op, const json& frame) {
                                       {"message", *message}});
       for (SessionId member : channelMembers_[{s.appId, *channel}])
         sessions_.at(member).sink->Send(out);
+      if (ChatRelay* relay = relay_) {
+        relay->Publish(Encode({{"k", "c"},
+                               {"a", s.appId},
+                               {"channel", *channel},
+                               {"sender", s.userId},
+                               {"message", *message}}));
+      }
       return;
     }
     case wire::kSendPrivate: {
@@ -214,8 +268,11 @@ void ChatHub::HandleOp(SessionId id, Session& s, int op, const json& frame) {
       // The sender field is the authenticated user, whatever the frame claims.
       const std::string out =
           Encode({{"op", wire::kPrivateMessage}, {"sender", s.userId}, {"to", *to}, {"message", *message}});
-      if (auto r = byUser_.find({s.appId, *to}); r != byUser_.end() && r->second != id) {
-        sessions_.at(r->second).sink->Send(out);
+      if (auto r = byUser_.find({s.appId, *to}); r != byUser_.end()) {
+        if (r->second != id) sessions_.at(r->second).sink->Send(out);
+      } else if (ChatRelay* relay = relay_) {
+        relay->Publish(
+            Encode({{"k", "p"}, {"a", s.appId}, {"to", *to}, {"sender", s.userId}, {"message", *message}}));
       }
       s.sink->Send(out);  // the echo
       return;
@@ -223,6 +280,7 @@ void ChatHub::HandleOp(SessionId id, Session& s, int op, const json& frame) {
     case wire::kAddFriends: {
       auto users = Names(frame, "users", limits_.maxFriends, limits_.maxNameBytes);
       if (!users) return invalid("addFriends needs users: a list of user ids");
+      std::vector<std::string> remote;  // friends another node may hold
       for (const auto& u : *users) {
         if (!s.friends.count(u) && s.friends.size() >= limits_.maxFriends) {
           SendError(s, wire::kTooManyFriends, "at most " + std::to_string(limits_.maxFriends) + " friends");
@@ -233,12 +291,14 @@ void ChatHub::HandleOp(SessionId id, Session& s, int op, const json& frame) {
         // The current state of a friend already connected, so a client learns presence at once.
         if (auto f = byUser_.find({s.appId, u}); f != byUser_.end()) {
           const Session& other = sessions_.at(f->second);
-          s.sink->Send(Encode({{"op", wire::kStatusUpdate},
-                               {"user", u},
-                               {"status", VisibleStatus(other)},
-                               {"gotMessage", !other.statusMessage.empty()},
-                               {"message", other.statusMessage}}));
+          s.sink->Send(Encode(StatusFrame(u, VisibleStatus(other), other.statusMessage)));
+        } else if (relay_.load()) {
+          remote.push_back(u);
         }
+      }
+      if (ChatRelay* relay = relay_; relay && !remote.empty()) {
+        for (const auto& [user, presence] : relay->LookUp(s.appId, remote))
+          s.sink->Send(Encode(StatusFrame(user, presence.status, presence.message)));
       }
       return;
     }

@@ -3,6 +3,7 @@
 // gives it a sink per connection. Users and channels live in one namespace per application id.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "services/chat/chat_relay.h"
 
 namespace ruvo::chat {
 
@@ -50,6 +53,13 @@ class ChatHub {
 
   size_t SessionCount() const;
 
+  // Makes the hub one node's part of a cluster's chat: channel lines, private messages to users it does not
+  // hold, and status changes go out through `relay`, and DeliverRemote takes the other nodes'. The relay
+  // must outlive its use: set nullptr before it goes.
+  void SetRelay(ChatRelay* relay) { relay_ = relay; }
+  // An event of another node, as this hub's relay published it there.
+  void DeliverRemote(std::string_view event);
+
  private:
   using UserKey = std::pair<std::string, std::string>;  // (app id, user id or channel name)
   struct Session {
@@ -71,7 +81,11 @@ class ChatHub {
   int VisibleStatus(const Session& s) const;
   void HandleOp(SessionId id, Session& s, int op, const nlohmann::json& frame);
 
+  // Sends `frame` to the local sessions watching `user` of `appId`.
+  void SendToWatchers(const std::string& appId, const std::string& user, const std::string& frame);
+
   ChatLimits limits_;
+  std::atomic<ChatRelay*> relay_{nullptr};
   mutable std::mutex mutex_;
   SessionId nextId_ = 1;
   std::map<SessionId, Session> sessions_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "services/cluster/redis_client.h"
 #include "services/room/client_session.h"
 
 namespace ruvo::room {
@@ -11,6 +12,15 @@ namespace ruvo::room {
 using namespace ruvo::wire;
 
 namespace {
+
+Properties LobbyOf(const RoomOptions& options) {
+  Properties lobby;
+  for (const auto& key : options.lobbyProperties) {
+    if (auto it = options.customProperties.find(key); it != options.customProperties.end())
+      lobby[key] = it->second;
+  }
+  return lobby;
+}
 
 size_t PropertyBytes(const Properties& table) {
   size_t bytes = 0;
@@ -75,10 +85,50 @@ int32_t RoomCore::CreationRefusal(ClientSession& session, LimitClock::time_point
                        (!address.empty() && roomsByAddress_.Of(address) >= options_.maxRoomsPerAddress) ||
                        !creationsByPlayer_.Allows(session.playerId, now) ||
                        (!address.empty() && !creationsByAddress_.Allows(address, now));
-  if (refused) return error::kTooManyRooms;
+  return refused ? error::kTooManyRooms : error::kOk;
+}
+
+void RoomCore::TakeCreation(ClientSession& session, LimitClock::time_point now) {
   creationsByPlayer_.Take(session.playerId, now);
-  if (!address.empty()) creationsByAddress_.Take(address, now);
-  return error::kOk;
+  if (!session.addressKey.empty()) creationsByAddress_.Take(session.addressKey, now);
+}
+
+int32_t RoomCore::CreationCheck(ClientSession& session, const CreateRoomOp& op, LimitClock::time_point now) {
+  if (op.options.maxPlayers > options_.maxPlayersPerRoom) return error::kInvalidOperation;
+  if (op.options.customProperties.size() > options_.maxPropertiesPerTable ||
+      PropertyBytes(op.options.customProperties) > options_.maxRoomPropertyBytes) {
+    return error::kPropertiesFull;
+  }
+  if (!op.name.empty()) {
+    if (!NamedLookupAllowed(session, now)) return error::kTooManyFailedJoins;
+    if (FindRoom(session.space, op.name)) {
+      CountFailedLookup(session, now);
+      return error::kRoomExists;
+    }
+  }
+  return CreationRefusal(session, now);
+}
+
+DirectoryEntry RoomCore::EntryOf(const Room& room) {
+  const auto& o = room.options;
+  return DirectoryEntry{room.space,  room.name,           o.maxPlayers,           o.isOpen,
+                        o.isVisible, room.tooLargeToJoin, room.ActiveCount() > 0, LobbyOf(o)};
+}
+
+void RoomCore::Publish(const Room& room) {
+  if (RoomDirectory* directory = directory_) directory->Update(EntryOf(room));
+}
+
+void RoomCore::Redirect(ClientSession& session, Op op, int32_t requestId, const std::string& node,
+                        const std::string& name) {
+  std::string host;
+  uint16_t port = 0;
+  if (!cluster::ParseHostPort(node, &host, &port)) {
+    spdlog::error("room {}: the directory names node \"{}\", which is no HOST:PORT", name, node);
+    return session.Send(ErrorResponseFrame(op, requestId, error::kInternal));
+  }
+  spdlog::info("room {}: player {} sent to node {}", name, session.playerId, node);
+  session.Send(ResponseFrame(op, requestId, error::kRedirect, RedirectReply{host, port, name}));
 }
 
 bool RoomCore::NamedLookupAllowed(const ClientSession& session, LimitClock::time_point now) {
@@ -128,22 +178,14 @@ void RoomCore::Create(ClientSession& session, int32_t requestId, CreateRoomOp op
   CreateLocked(session, requestId, std::move(op), Op::kCreateRoom);
 }
 
-void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoomOp op, Op replyOp) {
+void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoomOp op, Op replyOp,
+                            bool registered) {
   auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(replyOp, requestId, code)); };
   const auto now = LimitClock::now();
-  if (op.options.maxPlayers > options_.maxPlayersPerRoom) return refuse(error::kInvalidOperation);
-  if (op.options.customProperties.size() > options_.maxPropertiesPerTable ||
-      PropertyBytes(op.options.customProperties) > options_.maxRoomPropertyBytes) {
-    return refuse(error::kPropertiesFull);
+  if (!registered) {
+    if (const int32_t refusal = CreationCheck(session, op, now)) return refuse(refusal);
   }
-  if (!op.name.empty()) {
-    if (!NamedLookupAllowed(session, now)) return refuse(error::kTooManyFailedJoins);
-    if (FindRoom(session.space, op.name)) {
-      CountFailedLookup(session, now);
-      return refuse(error::kRoomExists);
-    }
-  }
-  if (const int32_t refusal = CreationRefusal(session, now)) return refuse(refusal);
+  const bool named = !op.name.empty();
 
   auto room = std::make_shared<Room>();
   room->space = session.space;
@@ -156,6 +198,17 @@ void RoomCore::CreateLocked(ClientSession& session, int32_t requestId, CreateRoo
   room->emptyTimer = std::make_shared<boost::asio::steady_timer>(executor_);
   room->creatorPlayer = session.playerId;
   room->creatorAddress = session.addressKey;
+  if (RoomDirectory* directory = directory_; directory && !registered) {
+    DirectoryEntry entry = EntryOf(*room);
+    entry.hasActiveMember = true;  // the creator, admitted below
+    const DirectoryResult result = directory->Register(entry, session.playerId);
+    if (result == DirectoryResult::kNameTaken) {
+      if (named) CountFailedLookup(session, now);
+      return refuse(error::kRoomExists);
+    }
+    if (result != DirectoryResult::kOk) return refuse(error::kInternal);
+  }
+  TakeCreation(session, now);
   spaces_[room->space][room->name] = room;
   ++roomCount_;
   roomsByPlayer_.Add(room->creatorPlayer);
@@ -203,6 +256,8 @@ bool RoomCore::FitsSendQueue(const std::vector<std::string>& frames) const {
 
 void RoomCore::Admit(Room& room, Member& member, ClientSession& session, std::vector<std::string> entry,
                      bool rejoined) {
+  const bool wasIdle = room.ActiveCount() == 0;
+  const bool wasTooLarge = room.tooLargeToJoin;
   member.session = session.shared_from_this();
   if (member.ttlTimer) member.ttlTimer->cancel();
   room.emptyTimer->cancel();
@@ -226,6 +281,7 @@ void RoomCore::Admit(Room& room, Member& member, ClientSession& session, std::ve
         EncodeFrame(EventFrame(Event::kMasterSwitched, MasterSwitchedEvent{room.master, previousMaster})),
         member.actor);
   }
+  if (wasIdle || wasTooLarge) Publish(room);
 }
 
 bool RoomCore::Seat(Room& room, ClientSession& session, Op op, int32_t requestId) {
@@ -240,6 +296,7 @@ bool RoomCore::Seat(Room& room, ClientSession& session, Op op, int32_t requestId
     // leaves matchmaking until a join fits again.
     room.members.erase(actor);
     room.tooLargeToJoin = true;
+    Publish(room);
     spdlog::warn("room {}: join by player {} refused, the room's state is above half a send queue", room.name,
                  session.playerId);
     return false;
@@ -254,6 +311,7 @@ void RoomCore::Rejoin(Room& room, Member& member, ClientSession& session, Op op,
   auto entry = EntryFrames(room, member.actor, nickname, op, requestId, true);
   if (!FitsSendQueue(entry)) {
     room.tooLargeToJoin = true;
+    Publish(room);
     spdlog::warn("room {}: rejoin by player {} refused, the room's state is above half a send queue",
                  room.name, member.playerId);
     return session.Send(ErrorResponseFrame(op, requestId, error::kRoomTooLarge));
@@ -286,6 +344,14 @@ void RoomCore::Join(ClientSession& session, int32_t requestId, const JoinRoomOp&
     // refused joins: it learns nothing it did not know.
     if (Member* member = room->FindPlayer(session.playerId))
       return Rejoin(*room, *member, session, Op::kJoinRoom, requestId);
+  } else if (RoomDirectory* directory = directory_) {
+    // Another node may hold it. The budget of refused joins applies before the directory is asked: the
+    // answer tells whether the name exists.
+    if (!NamedLookupAllowed(session, now)) return refuse(error::kTooManyFailedJoins);
+    std::string node;
+    const DirectoryResult found = directory->Locate(session.space, op.name, &node);
+    if (found == DirectoryResult::kOk) return Redirect(session, Op::kJoinRoom, requestId, node, op.name);
+    if (found == DirectoryResult::kUnavailable) return refuse(error::kInternal);
   }
   // Beyond this budget every join by name is refused, found or not, so guessing names learns nothing.
   if (!NamedLookupAllowed(session, now)) return refuse(error::kTooManyFailedJoins);
@@ -298,7 +364,81 @@ void RoomCore::Join(ClientSession& session, int32_t requestId, const JoinRoomOp&
   if (!room->options.isOpen) return refuseLookup(error::kRoomClosed);
   if (room->members.size() >= static_cast<size_t>(room->options.maxPlayers))
     return refuseLookup(error::kRoomFull);
-  if (!Seat(*room, session, Op::kJoinRoom, requestId)) refuse(error::kRoomTooLarge);
+  RoomDirectory* directory = directory_;
+  if (directory) {
+    // The directory counts the seats other nodes hold for players on their way here, too.
+    switch (directory->Claim(session.space, op.name, session.playerId)) {
+      case DirectoryResult::kFull:
+        return refuseLookup(error::kRoomFull);
+      case DirectoryResult::kClosed:
+        return refuseLookup(error::kRoomClosed);
+      case DirectoryResult::kUnavailable:
+        return refuse(error::kInternal);
+      case DirectoryResult::kMissing:
+        spdlog::warn("room {}: not in the directory; seating player {} on this node's word", op.name,
+                     session.playerId);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!Seat(*room, session, Op::kJoinRoom, requestId)) {
+    if (directory) directory->Release(session.space, op.name, session.playerId);
+    refuse(error::kRoomTooLarge);
+  }
+}
+
+void RoomCore::JoinRandomInCluster(RoomDirectory& directory, ClientSession& session, int32_t requestId,
+                                   const JoinRandomOp& op) {
+  auto refuse = [&](int32_t code) { session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, code)); };
+  const auto now = LimitClock::now();
+  std::optional<CreateRoomOp> create = op.createIfNone;
+  const bool named = create && !create->name.empty();
+  int32_t createRefusal = error::kOk;
+  DirectoryEntry entry;
+  if (create) {
+    // Checked here, spent only when the directory does create it.
+    createRefusal = CreationCheck(session, *create, now);
+    if (!named) create->name = UniqueRoomName(session.space);
+    Room shape;
+    shape.space = session.space;
+    shape.name = create->name;
+    shape.options = create->options;
+    if (shape.options.maxPlayers == 0) shape.options.maxPlayers = options_.maxPlayersPerRoom;
+    entry = EntryOf(shape);
+    entry.hasActiveMember = true;
+  }
+  // A match on this node may turn out too large to join; it is marked, and the next round passes it by.
+  for (int round = 0; round < 8; ++round) {
+    const bool mayCreate = create && createRefusal == error::kOk;
+    const Placement placement = directory.Place(session.space, session.playerId, op.maxPlayers, op.expected,
+                                                mayCreate ? &entry : nullptr);
+    switch (placement.kind) {
+      case Placement::Kind::kUnavailable:
+        return refuse(error::kInternal);
+      case Placement::Kind::kNone:
+        return refuse(create ? createRefusal : error::kNoMatchFound);
+      case Placement::Kind::kNameTaken:
+        if (named) CountFailedLookup(session, now);
+        return refuse(error::kRoomExists);
+      case Placement::Kind::kCreated:
+        return CreateLocked(session, requestId, std::move(*create), Op::kJoinRandom, true);
+      case Placement::Kind::kSeatHeld:
+        break;
+    }
+    if (placement.node != directory.Node())
+      return Redirect(session, Op::kJoinRandom, requestId, placement.node, placement.name);
+    Room* room = FindRoom(session.space, placement.name);
+    if (!room) {
+      directory.Remove(session.space, placement.name);  // an entry this node no longer backs
+      continue;
+    }
+    std::lock_guard roomLock(room->mutex);
+    directory.Claim(session.space, placement.name, session.playerId);  // takes the held seat
+    if (Seat(*room, session, Op::kJoinRandom, requestId)) return;
+    directory.Release(session.space, placement.name, session.playerId);
+  }
+  refuse(error::kNoMatchFound);
 }
 
 void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinRandomOp& op) {
@@ -306,6 +446,7 @@ void RoomCore::JoinRandom(ClientSession& session, int32_t requestId, const JoinR
   if (session.Bound().room) {
     return session.Send(ErrorResponseFrame(Op::kJoinRandom, requestId, error::kNotAllowedInState));
   }
+  if (RoomDirectory* directory = directory_) return JoinRandomInCluster(*directory, session, requestId, op);
   auto space = spaces_.find(session.space);
   // Each pass takes the oldest match; a match too large to join is marked, so the next pass (and every later
   // seeker) passes it by.
@@ -376,6 +517,7 @@ void RoomCore::Depart(Room& room, int32_t actor, bool becomeInactive) {
   if (inactive) {
     ArmPlayerTtl(room, member);
   } else {
+    if (RoomDirectory* directory = directory_) directory->Release(room.space, room.name, member.playerId);
     room.members.erase(it);
   }
   ReassignMasterIfNeeded(room);
@@ -402,6 +544,8 @@ void RoomCore::ArmPlayerTtl(Room& room, Member& member) {
     // Only a timer that really expired (not one re-armed after a rejoin and a new drop) removes the seat.
     if (it->second.ttlTimer->expiry() > std::chrono::steady_clock::now()) return;
     spdlog::info("room {}: actor {} gone after its player TTL", room->name, actor);
+    if (RoomDirectory* directory = self->directory_)
+      directory->Release(room->space, room->name, it->second.playerId);
     room->members.erase(it);
     self->Broadcast(*room, EncodeFrame(EventFrame(Event::kPlayerLeft, PlayerLeftEvent{actor, false})));
   });
@@ -425,6 +569,7 @@ void RoomCore::OnRoomEmptied(Room& room) {
   const int32_t ttl = room.joinedByOthers ? room.options.emptyRoomTtlMs
                                           : std::min(room.options.emptyRoomTtlMs, options_.unjoinedRoomTtlMs);
   if (ttl == 0) return RemoveRoom(room);
+  Publish(room);  // matchmaking and the lobby pass an empty room by
   room.emptyTimer->expires_after(std::chrono::milliseconds(ttl));
   std::weak_ptr<RoomCore> weak = weak_from_this();
   std::weak_ptr<Room> weakRoom = room.weak_from_this();
@@ -458,6 +603,7 @@ void RoomCore::RemoveRoom(Room& room) {
   const std::string creatorPlayer = room.creatorPlayer;
   const std::string creatorAddress = room.creatorAddress;
   if (space->second.erase(name) > 0) {
+    if (RoomDirectory* directory = directory_) directory->Remove(space->first, name);
     --roomCount_;
     roomsByPlayer_.Remove(creatorPlayer);
     if (!creatorAddress.empty()) roomsByAddress_.Remove(creatorAddress);
@@ -498,6 +644,12 @@ void RoomCore::SetProperties(ClientSession& session, int32_t requestId, const Se
   const PropertyUpdate changed = ApplyUpdate(table, op.update);
   reply(error::kOk);
   if (changed.empty()) return;
+  if (op.actor == 0 && std::any_of(changed.begin(), changed.end(), [&](const auto& entry) {
+        const auto& lobby = room.options.lobbyProperties;
+        return std::find(lobby.begin(), lobby.end(), entry.first) != lobby.end();
+      })) {
+    Publish(room);
+  }
   Broadcast(room, EncodeFrame(EventFrame(Event::kPropertiesChanged,
                                          PropertiesChangedEvent{op.actor, own.actor, changed})));
 }
@@ -515,6 +667,7 @@ void RoomCore::SetRoomFlags(ClientSession& session, int32_t requestId, const Set
   if (op.emptyRoomTtlMs) o.emptyRoomTtlMs = std::min(*op.emptyRoomTtlMs, options_.maxEmptyRoomTtlMs);
   session.Send(ErrorResponseFrame(Op::kSetRoomFlags, requestId, error::kOk));
   if (before[0] == o.isOpen && before[1] == o.isVisible && ttlBefore == o.emptyRoomTtlMs) return;
+  if (before[0] != o.isOpen || before[1] != o.isVisible) Publish(room);
   Broadcast(room, EncodeFrame(
                       EventFrame(Event::kRoomFlagsChanged,
                                  RoomFlagsChangedEvent{o.isOpen, o.isVisible, o.emptyRoomTtlMs, own.actor})));
@@ -578,6 +731,12 @@ void RoomCore::SetNickname(ClientSession& session, int32_t requestId, const SetN
 }
 
 void RoomCore::ListRooms(ClientSession& session, int32_t requestId) {
+  if (RoomDirectory* directory = directory_) {
+    auto rooms = directory->List(session.space);
+    if (!rooms) return session.Send(ErrorResponseFrame(Op::kListRooms, requestId, error::kInternal));
+    return session.Send(
+        ResponseFrame(Op::kListRooms, requestId, error::kOk, RoomListReply{std::move(*rooms)}));
+  }
   Lock lock(mutex_);
   RoomListReply reply;
   auto space = spaces_.find(session.space);

@@ -1,6 +1,7 @@
 // Internal to the room service: rooms, members and the operations on them, all under one mutex.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/steady_timer.hpp>
 #include <deque>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/wire/messages.h"
+#include "services/room/room_directory.h"
 #include "services/room/room_limits.h"
 #include "services/room/room_service.h"
 
@@ -87,12 +89,28 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
 
   void Shutdown();
   size_t RoomCount() const;
+  // Makes this node one of a cluster. Set once, before clients are served; the directory outlives the core's
+  // use of it (RoomService keeps it).
+  void SetDirectory(RoomDirectory* directory) { directory_ = directory; }
 
  private:
   using RoomPtr = std::shared_ptr<Room>;
   using Lock = std::lock_guard<std::mutex>;
 
-  void CreateLocked(ClientSession& session, int32_t requestId, wire::CreateRoomOp op, wire::Op replyOp);
+  // `registered`: the directory already holds the room (matchmaking created it there).
+  void CreateLocked(ClientSession& session, int32_t requestId, wire::CreateRoomOp op, wire::Op replyOp,
+                    bool registered = false);
+  // 0, or why the creation is refused: its options, its name, the creation budgets (none is spent).
+  int32_t CreationCheck(ClientSession& session, const wire::CreateRoomOp& op, LimitClock::time_point now);
+  // Matchmaking over the whole cluster's directory.
+  void JoinRandomInCluster(RoomDirectory& directory, ClientSession& session, int32_t requestId,
+                           const wire::JoinRandomOp& op);
+  // Tells the client which node holds `name`.
+  void Redirect(ClientSession& session, wire::Op op, int32_t requestId, const std::string& node,
+                const std::string& name);
+  // What the directory should know of the room now (no directory: nothing).
+  void Publish(const Room& room);
+  static DirectoryEntry EntryOf(const Room& room);
   Room* FindRoom(const std::string& space, const std::string& name);
   // What a member gets when it enters, in order: its snapshot, then the buffered calls.
   std::vector<std::string> EntryFrames(const Room& room, int32_t actor, const std::string& nickname,
@@ -123,8 +141,9 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   };
   Locked LockOwnRoom(ClientSession& session);
   void Broadcast(const Room& room, std::string bytes, int32_t except = 0);
-  // 0, or why this player or address may not create a room now.
+  // 0, or why this player or address may not create a room now; TakeCreation spends the budgets.
   int32_t CreationRefusal(ClientSession& session, LimitClock::time_point now);
+  void TakeCreation(ClientSession& session, LimitClock::time_point now);
   // Joins and creations by name that found the wrong thing, counted per player and per address.
   bool NamedLookupAllowed(const ClientSession& session, LimitClock::time_point now);
   void CountFailedLookup(const ClientSession& session, LimitClock::time_point now);
@@ -134,6 +153,7 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   boost::asio::any_io_executor executor_;
   const services::TicketAuthority& tickets_;
   RoomServiceOptions options_;
+  std::atomic<RoomDirectory*> directory_{nullptr};
 
   mutable std::mutex mutex_;
   // space -> name -> room

@@ -47,7 +47,13 @@ services::WebSocketEndpoint RoomService::Endpoint() {
 }
 
 void RoomService::Shutdown() {
+  core_->SetDirectory(nullptr);  // late callbacks of the core must not reach a directory that is going
   core_->Shutdown();
+}
+
+void RoomService::AttachDirectory(std::shared_ptr<RoomDirectory> directory) {
+  directory_ = std::move(directory);
+  core_->SetDirectory(directory_.get());
 }
 
 size_t RoomService::RoomCount() const {

@@ -59,6 +59,7 @@ struct RoomServiceOptions {
 };
 
 class RoomCore;
+class RoomDirectory;
 
 class RoomService {
  public:
@@ -72,11 +73,16 @@ class RoomService {
   // Drops every room and timer. Call after the server stopped (the destructor does it too).
   void Shutdown();
 
+  // Makes this service one node of a cluster that shares `directory` (a room lives on one node; the others
+  // send its joiners there). Call once, before clients are served; the service keeps the directory.
+  void AttachDirectory(std::shared_ptr<RoomDirectory> directory);
+
   // For tests and diagnostics.
   size_t RoomCount() const;
 
  private:
   std::shared_ptr<RoomCore> core_;
+  std::shared_ptr<RoomDirectory> directory_;
 };
 
 }  // namespace ruvo::room

@@ -29,12 +29,19 @@ RoomClient::~RoomClient() {
 bool RoomClient::Connect(const RoomClientSettings& settings) {
   if (state_ != ClientState::kDisconnected) return false;
   settings_ = settings;
+  redirectJoin_.reset();
+  redirects_ = 0;
+  OpenSocket();
+  return true;
+}
+
+void RoomClient::OpenSocket() {
   state_ = ClientState::kConnecting;
   rttMs_ = -1;
   const uint64_t generation = ++generation_;
   net::WebSocketClient::Options options;
-  options.idleTimeout = settings.disconnectTimeout;
-  options.connectTimeout = settings.connectTimeout;
+  options.idleTimeout = settings_.disconnectTimeout;
+  options.connectTimeout = settings_.connectTimeout;
   net::WebSocketClient::Callbacks callbacks;
   callbacks.onOpen = [this, generation] {
     HandshakeOp hello{settings_.appId, settings_.gameVersion, settings_.ticket, settings_.nickname};
@@ -46,8 +53,24 @@ bool RoomClient::Connect(const RoomClientSettings& settings) {
       if (generation == generation_) Lost(why);
     });
   };
-  socket_->Connect(settings.host, settings.port, "/room", options, std::move(callbacks));
-  return true;
+  socket_->Connect(settings_.host, settings_.port, "/room", options, std::move(callbacks));
+}
+
+void RoomClient::FollowRedirect(Op op, const RedirectReply& redirect) {
+  constexpr int kMaxRedirects = 3;
+  if (++redirects_ > kMaxRedirects) {
+    state_ = ClientState::kConnected;
+    redirects_ = 0;
+    if (events_.onJoinFailed) events_.onJoinFailed(op, error::kInternal);
+    return;
+  }
+  // The old node's connection goes (its callbacks end with the generation); the new one joins by name.
+  redirectOp_ = op;
+  redirectJoin_ = JoinRoomOp{redirect.room, op == Op::kJoinRoom && pendingRejoin_};
+  outbox_.clear();
+  settings_.host = redirect.host;
+  settings_.port = static_cast<uint16_t>(redirect.port);
+  OpenSocket();
 }
 
 void RoomClient::Disconnect() {
@@ -63,7 +86,9 @@ void RoomClient::DropConnection() {
 }
 
 void RoomClient::Lost(const std::string& why) {
-  const bool wasConnecting = state_ == ClientState::kConnecting;
+  // On the way to another node the game was never told of a new connection: it hears of a lost one.
+  const bool wasConnecting = state_ == ClientState::kConnecting && !redirectJoin_;
+  redirectJoin_.reset();
   state_ = ClientState::kDisconnected;
   outbox_.clear();
   room_ = {};
@@ -133,12 +158,14 @@ void RoomClient::CreateRoom(const std::string& name, const wire::RoomOptions& op
 void RoomClient::JoinRoom(const std::string& name) {
   if (state_ != ClientState::kConnected) return;
   state_ = ClientState::kJoining;
+  pendingRejoin_ = false;
   Queue(OperationFrame(Op::kJoinRoom, NextRequest(), JoinRoomOp{name, false}));
 }
 
 void RoomClient::RejoinRoom(const std::string& name) {
   if (state_ != ClientState::kConnected) return;
   state_ = ClientState::kJoining;
+  pendingRejoin_ = true;
   Queue(OperationFrame(Op::kJoinRoom, NextRequest(), JoinRoomOp{name, true}));
 }
 
@@ -251,6 +278,22 @@ void RoomClient::EnterRoom(const RoomSnapshot& snapshot, bool rejoined) {
 void RoomClient::ApplyResponse(const Frame& frame) {
   const auto op = static_cast<Op>(frame.code);
   std::string why;
+  if (op == Op::kHandshake && redirectJoin_) {
+    // The handshake with the node a redirect named: the game still waits for its join.
+    if (frame.result == error::kOk) {
+      state_ = ClientState::kJoining;
+      socket_->Send(EncodeFrame(OperationFrame(Op::kJoinRoom, NextRequest(), *redirectJoin_)));
+    } else {
+      const Op asked = redirectOp_;
+      redirectJoin_.reset();
+      ++generation_;
+      state_ = ClientState::kDisconnected;
+      socket_->Close();
+      if (events_.onJoinFailed) events_.onJoinFailed(asked, frame.result);
+      if (events_.onDisconnected) events_.onDisconnected("refused by the room's node");
+    }
+    return;
+  }
   if (op == Op::kHandshake) {
     if (frame.result == error::kOk) {
       HandshakeReply reply;
@@ -267,9 +310,17 @@ void RoomClient::ApplyResponse(const Frame& frame) {
   }
   if (IsJoinOp(op)) {
     if (state_ != ClientState::kJoining) return;
+    if (frame.result == error::kRedirect) {
+      RedirectReply redirect;
+      if (RedirectReply::FromBody(frame.body, &redirect, &why)) return FollowRedirect(op, redirect);
+    }
+    // What the game asked for, also when the answer came from the node a redirect named.
+    const Op asked = redirectJoin_ ? redirectOp_ : op;
+    redirectJoin_.reset();
+    redirects_ = 0;
     if (frame.result != error::kOk) {
       state_ = ClientState::kConnected;
-      if (events_.onJoinFailed) events_.onJoinFailed(op, frame.result);
+      if (events_.onJoinFailed) events_.onJoinFailed(asked, frame.result);
       return;
     }
     RoomSnapshot snapshot;

@@ -148,6 +148,10 @@ class RoomClient {
   void ApplyResponse(const wire::Frame& frame);
   void ApplyEvent(const wire::Frame& frame);
   void EnterRoom(const wire::RoomSnapshot& snapshot, bool rejoined);
+  // Opens the connection to settings_'s host and port under a new generation.
+  void OpenSocket();
+  // A cluster node answered a join with the node that holds the room: connect there and join it by name.
+  void FollowRedirect(wire::Op op, const wire::RedirectReply& redirect);
   void Lost(const std::string& why);
 
   RoomEvents events_;
@@ -159,6 +163,11 @@ class RoomClient {
   std::string playerId_;
   std::string pendingJoinName_;
   bool pendingRejoin_ = false;
+  // While a redirect is followed: the join to send after the handshake there and the operation the game
+  // asked for (its failure is reported as that operation's).
+  std::optional<wire::JoinRoomOp> redirectJoin_;
+  wire::Op redirectOp_ = wire::Op::kJoinRoom;
+  int redirects_ = 0;  // in a row for one join, so two nodes that disagree cannot send a client round
   int32_t lastRequest_ = 0;
   int64_t lastPingMs_ = 0;
   std::atomic<int> rttMs_{-1};

@@ -58,6 +58,8 @@ std::string_view ErrorText(int32_t code) {
       return "room state too large to join";
     case error::kTooManyFailedJoins:
       return "too many refused joins by name; try again later";
+    case error::kRedirect:
+      return "the room lives on another node";
   }
   return "unknown error";
 }

@@ -74,6 +74,9 @@ constexpr int32_t kAlreadyMember = 32714;   // join by a player who is already a
 constexpr int32_t kPropertiesFull = 32715;  // the room's or the member's properties would exceed their limits
 constexpr int32_t kRoomTooLarge = 32716;    // the room's state is more than a joiner may be sent at once
 constexpr int32_t kTooManyFailedJoins = 32717;  // too many refused joins by name lately; try again later
+// A join, random join or creation answered by a node that does not hold the room: the body is a
+// RedirectReply naming the node that does; the client joins the room there by name.
+constexpr int32_t kRedirect = 32718;
 }  // namespace error
 
 // A short English phrase for a result code, for logs and messages.

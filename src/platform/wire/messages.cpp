@@ -323,6 +323,15 @@ bool SetMasterReply::FromBody(const json& body, SetMasterReply* out, std::string
   return r.Int("m", &out->master, 0, INT32_MAX);
 }
 
+json RedirectReply::ToBody() const {
+  return {{"h", host}, {"p", port}, {"r", room}};
+}
+bool RedirectReply::FromBody(const json& body, RedirectReply* out, std::string* error) {
+  Reader r(body, error);
+  return r.IsMap() && r.Str("h", &out->host, kMaxNameBytes, true, true) &&
+         r.Int("p", &out->port, 1, 65535, true) && r.Str("r", &out->room, kMaxNameBytes, true, true);
+}
+
 // --- Misc operations
 json SetNicknameOp::ToBody() const {
   return {{"n", nickname}};

@@ -125,6 +125,14 @@ struct SetMasterReply {
   RUVO_WIRE_MESSAGE(SetMasterReply);
 };
 
+// The answer of a cluster node to a join for a room another node holds (error::kRedirect).
+struct RedirectReply {
+  std::string host;
+  int32_t port = 0;
+  std::string room;  // the room to join there by name
+  RUVO_WIRE_MESSAGE(RedirectReply);
+};
+
 struct SetNicknameOp {
   std::string nickname;
   RUVO_WIRE_MESSAGE(SetNicknameOp);

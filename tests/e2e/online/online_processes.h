@@ -167,7 +167,10 @@ class Child {
 // ruvo-server with a data directory and a configuration of its own; restartable on the same port.
 class OnlineServer {
  public:
-  OnlineServer(const std::filesystem::path& dir, const nlohmann::json& config) : dir_(dir) {
+  // `extraArgs` follow the usual ones (cluster options, for instance).
+  OnlineServer(const std::filesystem::path& dir, const nlohmann::json& config,
+               std::vector<std::string> extraArgs = {})
+      : dir_(dir), extraArgs_(std::move(extraArgs)) {
     std::filesystem::create_directories(dir_ / "data");
     std::ofstream(dir_ / "server.json") << config.dump();
     Start(0);
@@ -179,10 +182,17 @@ class OnlineServer {
     std::filesystem::remove(portFile);
     const std::string program = std::string(RUVO_BINARY_DIR) + "/bin/ruvo-server";
     server_ = std::make_unique<Child>();
-    if (!server_->Start({program, "--port", std::to_string(port), "--data", (dir_ / "data").string(),
-                         "--config", (dir_ / "server.json").string(), "--port-file", portFile.string()},
-                        dir_ / "server.err"))
-      return false;
+    std::vector<std::string> args = {program,
+                                     "--port",
+                                     std::to_string(port),
+                                     "--data",
+                                     (dir_ / "data").string(),
+                                     "--config",
+                                     (dir_ / "server.json").string(),
+                                     "--port-file",
+                                     portFile.string()};
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+    if (!server_->Start(args, dir_ / "server.err")) return false;
     for (int i = 0; i < 500; ++i) {
       std::ifstream in(portFile);
       int p = 0;
@@ -207,6 +217,7 @@ class OnlineServer {
 
  private:
   std::filesystem::path dir_;
+  std::vector<std::string> extraArgs_;
   std::unique_ptr<Child> server_;
   uint16_t port_ = 0;
 };

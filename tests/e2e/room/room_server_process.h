@@ -30,8 +30,10 @@ struct OpenFilesLimit {
 class RoomServerProcess {
  public:
   // `roomSection` is the JSON of the configuration's "room" object.
+  // `extraArgs` go after the usual ones (cluster options, for instance).
   explicit RoomServerProcess(const std::string& name, const std::string& roomSection = "{}",
-                             std::optional<OpenFilesLimit> files = std::nullopt) {
+                             std::optional<OpenFilesLimit> files = std::nullopt,
+                             const std::vector<std::string>& extraArgs = {}) {
     dir_ =
         std::filesystem::temp_directory_path() / ("ruvo-room-e2e-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir_);
@@ -48,6 +50,7 @@ class RoomServerProcess {
                                      (dir_ / "config.json").string(),
                                      "--port-file",
                                      (dir_ / "port").string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args)
       argv.push_back(a.data());
@@ -97,6 +100,13 @@ class RoomServerProcess {
     return status_ = -1;
   }
   uint16_t Port() const { return port_; }
+  // Ends the process at once, as a crash or a lost machine would.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   pid_t Pid() const { return pid_; }
   std::string Log() const {
     std::ifstream in(dir_ / "log");

@@ -72,6 +72,18 @@ class TestChatClient {
     });
     return found;
   }
+  // The oldest frame of any op (removed from the queue), or null after the timeout.
+  nlohmann::json NextAny(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    nlohmann::json found;
+    arrived_.wait_for(lock, timeout, [&] {
+      if (frames_.empty()) return closed_;
+      found = std::move(frames_.front());
+      frames_.pop_front();
+      return true;
+    });
+    return found;
+  }
   // Whether a frame with this op arrives within a short while (for "nothing arrives" checks).
   bool Receives(int op, std::chrono::milliseconds within = std::chrono::milliseconds(300)) {
     return !Next(op, within).is_null();
