@@ -2,7 +2,9 @@
 // to the others and a turn-over to all, both stamped with the move's intended send time), and every fifth
 // move also updates a player property. Latency is measured from the intended send time to the delivery at
 // every receiver, so a late sender counts against the server run, not in its favour.
-//   ruvo-load --server HOST:PORT --tables N --seconds S [--secret-file FILE | --data DIR] [--threads T]
+//   ruvo-load --server HOST:PORT [--server HOST:PORT ...] --tables N --seconds S
+//             [--secret-file FILE | --data DIR] [--threads T]
+// With several --server (the nodes of a cluster), table i is seated on node i modulo their number.
 // The last line is exactly: tables=N p99_ms=X rpc_per_s=Y errors=E (Y counts deliveries at receivers).
 #include <sys/resource.h>
 
@@ -260,9 +262,11 @@ std::string ReadSecret(const std::string& secretFile, const std::string& dataDir
 
 int main(int argc, char** argv) {
   CLI::App app{"ruvo-load: simulated 4-player tables against a room service"};
-  std::string server, secretFile, dataDir, appId = "ruvo", version = "load";
+  std::vector<std::string> servers;
+  std::string secretFile, dataDir, appId = "ruvo", version = "load";
   int tables = 100, seconds = 30, threads = 4;
-  app.add_option("--server", server, "HOST:PORT of the room service")->required();
+  app.add_option("--server", servers, "HOST:PORT of the room service; repeated: tables spread over the nodes")
+      ->required();
   app.add_option("--tables", tables, "tables of 4 players")->check(CLI::Range(1, 100000));
   app.add_option("--seconds", seconds, "measured seconds")->check(CLI::Range(1, 3600));
   app.add_option("--threads", threads, "I/O threads of the load generator")->check(CLI::Range(1, 64));
@@ -276,13 +280,16 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   kMoveInterval = std::chrono::milliseconds(moveMs);
-  const size_t colon = server.rfind(':');
-  if (colon == std::string::npos) {
-    std::cerr << "ruvo-load: --server must be HOST:PORT\n";
-    return 2;
+  std::vector<std::pair<std::string, uint16_t>> nodes;
+  for (const auto& server : servers) {
+    const size_t colon = server.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(server.c_str() + colon + 1);
+    if (port <= 0 || port > 65535) {
+      std::cerr << "ruvo-load: --server must be HOST:PORT\n";
+      return 2;
+    }
+    nodes.emplace_back(server.substr(0, colon), static_cast<uint16_t>(port));
   }
-  const std::string host = server.substr(0, colon);
-  const int port = std::atoi(server.c_str() + colon + 1);
   const auto tickets = services::TicketAuthority::FromSecret(ReadSecret(secretFile, dataDir));
   if (!tickets) {
     std::cerr << "ruvo-load: no usable ticket secret; pass --secret-file, --data or RUVO_TICKET_SECRET\n";
@@ -313,11 +320,12 @@ int main(int argc, char** argv) {
   Stats stats;
   std::vector<std::shared_ptr<Table>> all;
   const std::string run = std::to_string(std::random_device{}());
-  std::cerr << "seating " << tables << " tables on " << server << "\n";
+  std::cerr << "seating " << tables << " tables on " << nodes.size() << " node(s)\n";
   for (int i = 0; i < tables; ++i) {
     all.push_back(std::make_shared<Table>(contexts, *contexts[i % contexts.size()], stats, i,
                                           "load-" + run + "-" + std::to_string(i)));
-    all.back()->Start(host, static_cast<uint16_t>(port), *tickets, appId, version);
+    const auto& [host, port] = nodes[i % nodes.size()];
+    all.back()->Start(host, port, *tickets, appId, version);
     if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const auto seatDeadline = Clock::now() + std::chrono::seconds(30);

@@ -51,6 +51,9 @@ bool ParseHostPort(const std::string& text, std::string* host, uint16_t* port) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
   *host = text.substr(0, colon);
+  // An IPv6 literal is written in brackets beside a port; resolvers want it without them.
+  if (host->size() > 2 && host->front() == '[' && host->back() == ']')
+    *host = host->substr(1, host->size() - 2);
   return ParsePort(std::string_view(text).substr(colon + 1), port);
 }
 

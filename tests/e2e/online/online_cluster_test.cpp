@@ -111,7 +111,7 @@ TEST_F(OnlineClusterTest, NodeBKilledMidGameTellsItsPlayersWhileNodeAsTableFinis
   const auto [b1, b2] = PrivateTable(1, 1, 2, 61, &codeB);
   for (size_t i : {a1, b1})
     ASSERT_TRUE(clients_[i]->WaitForLine("^game 1 ", milliseconds(180000))) << "client " << i;
-  ASSERT_EQ(ProbeJoin(0, codeB), wire::error::kRoomFull) << "asked through A, B's full table refuses a third";
+  ASSERT_EQ(ProbeJoin(0, codeB), wire::error::kRoomClosed) << "asked through A, B's running table refuses a third";
   nodes_[1]->Stop(SIGKILL);
   for (size_t i : {b1, b2}) {
     EXPECT_TRUE(clients_[i]->WaitForLine("^connection lost: ", milliseconds(60000))) << "client " << i;
