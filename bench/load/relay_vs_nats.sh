@@ -1,0 +1,45 @@
+#!/bin/sh
+# The room relay against Debian's nats-server in the same run, same traffic shape, same cores: each server
+# pinned to cores 13-14 in turn (ruvo-server with two I/O threads), the load generators on others. For
+# every move interval, ruvo-load's last line, then nats-fanout's.
+#   bench/load/relay_vs_nats.sh [BUILD_DIR (build/release)] [TABLES (1000)] [SECONDS (10)] [MOVE_MS...]
+# Deliveries per second = rpc_per_s; the highest at p99_ms <= 20 with errors=0 is each server's figure.
+set -eu
+BIN=${1:-build/release}/bin
+TABLES=${2:-1000}
+SECONDS_=${3:-10}
+if [ $# -gt 3 ]; then
+  shift 3
+else
+  set -- 200 100 67 50 40 33
+fi
+WORK=$(mktemp -d /tmp/ruvo-relay-nats-XXXXXX)
+PIDS=""
+cleanup() {
+  for pid in $PIDS; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$WORK/secret"
+chmod 600 "$WORK/secret"
+echo '{"log_level":"warn"}' >"$WORK/server.json"
+NATS_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+
+taskset -c 13,14 "$BIN/ruvo-server" --config "$WORK/server.json" --data "$WORK" --port 0 --threads 2 \
+  --secret-file "$WORK/secret" --port-file "$WORK/port" >"$WORK/ruvo.log" 2>&1 &
+PIDS="$PIDS $!"
+taskset -c 13,14 nats-server -a 127.0.0.1 -p "$NATS_PORT" >"$WORK/nats.log" 2>&1 &
+PIDS="$PIDS $!"
+while [ ! -s "$WORK/port" ]; do sleep 0.1; done
+PORT=$(cat "$WORK/port")
+sleep 0.5
+
+echo "$TABLES tables, $SECONDS_ s measured"
+for move in "$@"; do
+  echo "move every $move ms"
+  echo "  ruvo-server: $(taskset -c 4-11 "$BIN/ruvo-load" --server "127.0.0.1:$PORT" --secret-file "$WORK/secret" \
+    --tables "$TABLES" --seconds "$SECONDS_" --move-ms "$move" --threads 4 2>/dev/null | tail -1)"
+  echo "  nats-server: $(taskset -c 4-11 "$BIN/nats-fanout" --server "127.0.0.1:$NATS_PORT" --tables "$TABLES" \
+    --seconds "$SECONDS_" --move-ms "$move" --threads 4 2>/dev/null | tail -1)"
+done
