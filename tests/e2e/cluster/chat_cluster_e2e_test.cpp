@@ -53,6 +53,10 @@ TEST_F(ChatCluster, LinesPrivateMessagesAndStatusReachAUserOnTheOtherNodeInOrder
     client->Send({{"op", chatwire::kSubscribe}, {"channels", {"lobby"}}});
     ASSERT_FALSE(client->Next(chatwire::kSubscribed).is_null());
   }
+  // Bob's line reaching Ann means every earlier event of Bob's node did (his going online among them), so
+  // the friend list below is answered by the stored presence alone.
+  bob->Send({{"op", chatwire::kPublish}, {"channel", "lobby"}, {"message", "hello"}});
+  ASSERT_FALSE(ann->Next(chatwire::kChannelMessage).is_null());
   ann->Send({{"op", chatwire::kAddFriends}, {"users", {"bob"}}});
   const json online = ann->Next(chatwire::kStatusUpdate);
   ASSERT_FALSE(online.is_null()) << "a friend on the other node is seen online at once";
