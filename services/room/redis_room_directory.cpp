@@ -84,8 +84,13 @@ void RedisRoomDirectory::Heartbeats() {
     if (!reply || !reply->Ok()) {
       spdlog::warn("room directory: the lease of node {} could not be renewed", options_.node);
     } else if (reply->integer == 0) {
-      spdlog::warn("room directory: the lease of node {} had run out; other nodes forgot its rooms",
-                   options_.node);
+      spdlog::warn("room directory: the lease of node {} had run out; putting its rooms back", options_.node);
+      std::function<void()> handler;
+      {
+        std::lock_guard guard(mutex_);
+        handler = leaseLost_;
+      }
+      if (handler) handler();
     }
     lock.lock();
   }
@@ -184,6 +189,24 @@ Placement RedisRoomDirectory::Place(const std::string& space, const std::string&
       placement.kind = Placement::Kind::kNone;
   }
   return placement;
+}
+
+void RedisRoomDirectory::Reinstate(const DirectoryEntry& entry, const std::vector<std::string>& players) {
+  std::vector<std::string> args = {DirectoryId(entry.space, entry.name), entry.space, entry.name,
+                                   options_.node, std::to_string(players.size())};
+  args.insert(args.end(), players.begin(), players.end());
+  PutEntry(entry, &args);
+  auto reply = Run(scripts::kReinstate, args);
+  if (!reply) {
+    spdlog::warn("room {}: could not be put back in the directory", entry.name);
+  } else if (reply->integer == 0) {
+    spdlog::warn("room {}: another node took its name while this node's lease had run out", entry.name);
+  }
+}
+
+void RedisRoomDirectory::SetLeaseLostHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  leaseLost_ = std::move(handler);
 }
 
 std::optional<std::vector<wire::RoomListing>> RedisRoomDirectory::List(const std::string& space) {

@@ -19,7 +19,9 @@ struct RedisDirectoryOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 6379;
   std::string node;  // this node's address for clients, "HOST:PORT"
-  std::chrono::milliseconds lease{3'000};
+  // Long enough that a node stalled by a loaded machine keeps its rooms; a lapse is mended at the next
+  // renewal (the node reinstates its rooms).
+  std::chrono::milliseconds lease{5'000};
   std::chrono::milliseconds refresh{1'000};
   // How long a seat matchmaking found on another node waits for its player.
   std::chrono::milliseconds seatHold{10'000};
@@ -46,6 +48,8 @@ class RedisRoomDirectory : public RoomDirectory {
   Placement Place(const std::string& space, const std::string& player, int32_t maxPlayers,
                   const wire::Properties& expected, const DirectoryEntry* create) override;
   std::optional<std::vector<wire::RoomListing>> List(const std::string& space) override;
+  void Reinstate(const DirectoryEntry& entry, const std::vector<std::string>& players) override;
+  void SetLeaseLostHandler(std::function<void()> handler) override;
 
  private:
   std::optional<cluster::RedisReply> Run(const char* script, const std::vector<std::string>& args);
@@ -57,6 +61,7 @@ class RedisRoomDirectory : public RoomDirectory {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  std::function<void()> leaseLost_;  // under mutex_
   std::thread thread_;
 };
 

@@ -211,6 +211,27 @@ end
 return had
 )lua";
 
+// ARGV: id space name node count players*count entry... Puts back a room of this node that the directory
+// forgot while the node's lease had run out, with the players seated in it; 0 when another live node now
+// holds that name.
+inline constexpr const char* kReinstate = R"lua(
+local id, space, name, node = ARGV[1], ARGV[2], ARGV[3], ARGV[4]
+local n = tonumber(ARGV[5])
+local key = roomKey(id)
+local owner = redis.call('HGET', key, 'node')
+if owner and owner ~= node and alive(owner) then return 0 end
+if owner then drop(id) end
+local seq = redis.call('INCR', P .. 'seq')
+redis.call('HSET', key, 'node', node, 'space', space, 'name', name, 'seq', seq)
+writeEntry(id, ARGV, 6 + n)
+for j = 0, n - 1 do redis.call('SADD', P .. 'players:' .. id, ARGV[6 + j]) end
+redis.call('SADD', P .. 'noderooms:' .. node, id)
+redis.call('SADD', P .. 'nodes', node)
+redis.call('ZADD', P .. 'space:' .. space, seq, id)
+reindex(id)
+return 1
+)lua";
+
 // ARGV: self. Forgets every room of this node (it starts afresh or stops) and its lease.
 inline constexpr const char* kForgetNode = R"lua(
 for _, id in ipairs(redis.call('SMEMBERS', P .. 'noderooms:' .. ARGV[1])) do drop(id) end

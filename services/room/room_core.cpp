@@ -776,6 +776,24 @@ void RoomCore::Shutdown() {
   roomsByAddress_.Clear();
 }
 
+void RoomCore::ReinstateAll() {
+  Lock lock(mutex_);
+  RoomDirectory* directory = directory_;
+  if (!directory) return;
+  size_t count = 0;
+  for (auto& [space, rooms] : spaces_) {
+    for (auto& [name, room] : rooms) {
+      std::lock_guard roomLock(room->mutex);
+      std::vector<std::string> players;
+      for (const auto& [actor, member] : room->members)
+        players.push_back(member.playerId);
+      directory->Reinstate(EntryOf(*room), players);
+      ++count;
+    }
+  }
+  spdlog::info("room directory: {} rooms of this node put back", count);
+}
+
 size_t RoomCore::RoomCount() const {
   Lock lock(mutex_);
   return roomCount_;

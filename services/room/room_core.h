@@ -92,6 +92,8 @@ class RoomCore : public std::enable_shared_from_this<RoomCore> {
   // Makes this node one of a cluster. Set once, before clients are served; the directory outlives the core's
   // use of it (RoomService keeps it).
   void SetDirectory(RoomDirectory* directory) { directory_ = directory; }
+  // Tells the directory of every room of this node again (it forgot them while the node's lease had run out).
+  void ReinstateAll();
 
  private:
   using RoomPtr = std::shared_ptr<Room>;

@@ -7,6 +7,7 @@
 // Calls block for a round trip; they are made for joins, creations and flag changes, never per RPC.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,12 @@ class RoomDirectory {
                           const wire::Properties& expected, const DirectoryEntry* create) = 0;
   // The lobby of the whole cluster; nothing when the directory could not be asked.
   virtual std::optional<std::vector<wire::RoomListing>> List(const std::string& space) = 0;
+
+  // Puts back a room of this node with the players seated in it (after the directory forgot it).
+  virtual void Reinstate(const DirectoryEntry& entry, const std::vector<std::string>& players) = 0;
+  // Called (on the directory's own thread) when this node finds that its lease had run out: the other
+  // nodes forgot its rooms, which it should reinstate. Set before serving.
+  virtual void SetLeaseLostHandler(std::function<void()> handler) = 0;
 };
 
 }  // namespace ruvo::room

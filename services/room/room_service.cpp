@@ -4,6 +4,7 @@
 
 #include "services/room/client_session.h"
 #include "services/room/room_core.h"
+#include "services/room/room_directory.h"
 
 namespace ruvo::room {
 
@@ -47,6 +48,7 @@ services::WebSocketEndpoint RoomService::Endpoint() {
 }
 
 void RoomService::Shutdown() {
+  if (directory_) directory_->SetLeaseLostHandler(nullptr);
   core_->SetDirectory(nullptr);  // late callbacks of the core must not reach a directory that is going
   core_->Shutdown();
 }
@@ -54,6 +56,10 @@ void RoomService::Shutdown() {
 void RoomService::AttachDirectory(std::shared_ptr<RoomDirectory> directory) {
   directory_ = std::move(directory);
   core_->SetDirectory(directory_.get());
+  std::weak_ptr<RoomCore> weak = core_;
+  directory_->SetLeaseLostHandler([weak] {
+    if (auto core = weak.lock()) core->ReinstateAll();
+  });
 }
 
 size_t RoomService::RoomCount() const {

@@ -132,7 +132,7 @@ TEST_F(ChatCluster, AFriendOnAnotherNodeIsOfflineWhenAbsentInvisibleOrItsNodeIsD
 
   // Node B dies without a word: its users' presence no longer counts once its lease has run out.
   nodes_[1]->Kill();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   bool gone = false;
   while (!gone && std::chrono::steady_clock::now() < deadline) {
     auto eve = Join(0, "eve");

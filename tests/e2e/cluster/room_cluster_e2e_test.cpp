@@ -106,16 +106,23 @@ class RoomCluster : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     redis_ = std::make_unique<test::RedisProcess>(name);
     ASSERT_TRUE(redis_->Running());
-    a_ = std::make_unique<RoomServerProcess>(name + "-a", kRoomConfig, std::nullopt,
+    a_ = std::make_unique<RoomServerProcess>(name + "-a", roomConfig_, std::nullopt,
                                              std::vector<std::string>{"--redis", redis_->Url()});
-    b_ = std::make_unique<RoomServerProcess>(name + "-b", kRoomConfig, std::nullopt,
+    b_ = std::make_unique<RoomServerProcess>(name + "-b", roomConfig_, std::nullopt,
                                              std::vector<std::string>{"--redis", redis_->Url()});
     ASSERT_NE(a_->Port(), 0) << a_->Log();
     ASSERT_NE(b_->Port(), 0) << b_->Log();
   }
 
+  std::string roomConfig_ = kRoomConfig;
   std::unique_ptr<test::RedisProcess> redis_;
   std::unique_ptr<RoomServerProcess> a_, b_;
+};
+
+// Nodes whose keep-alive outlasts a stall of several seconds.
+class PatientRoomCluster : public RoomCluster {
+ protected:
+  PatientRoomCluster() { roomConfig_ = R"({"app_ids": ["ruvo"], "idle_timeout_ms": 30000})"; }
 };
 
 TEST_F(RoomCluster, APrivateRoomOfNodeAIsJoinedByItsCodeThroughNodeB) {
@@ -245,11 +252,36 @@ TEST_F(RoomCluster, ANodeThatDiesTakesItsRoomsAndTheOtherNodesRoomsGoOn) {
   ASSERT_TRUE(Pump({&seeker}, [&] { return seeker.connects == 1; }));
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(ListUntil(seeker, [](const auto& listed) { return !listed.count("room-on-b"); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(8));
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(12)) << "lease 5 s, renewal 1 s";
   EXPECT_EQ(seeker.listed.count("room-on-a"), 1u);
   seeker.client.JoinRoom("room-on-b");
   ASSERT_TRUE(Pump({&seeker}, [&] { return seeker.joinError != 0; }));
   EXPECT_EQ(seeker.joinError, wire::error::kRoomNotFound);
+}
+
+// A node stopped past its lease (a stalled machine) is forgotten like a dead one; once it runs again it
+// finds its lease had run out and puts its rooms back, players and all.
+TEST_F(PatientRoomCluster, ANodeStalledPastItsLeasePutsItsRoomsBack) {
+  Player onB("onB"), seeker("seeker"), late("late");
+  onB.Connect(b_->Port());
+  seeker.Connect(a_->Port());
+  late.Connect(a_->Port());
+  ASSERT_TRUE(Pump({&onB, &seeker, &late}, [&] { return onB.connects && seeker.connects && late.connects; }));
+  onB.client.CreateRoom("stalled", TwoSeats(true));
+  ASSERT_TRUE(Pump({&onB}, [&] { return onB.client.InRoom(); }));
+  ASSERT_TRUE(ListUntil(seeker, [](const auto& listed) { return listed.count("stalled") == 1; }));
+
+  ::kill(b_->Pid(), SIGSTOP);
+  EXPECT_TRUE(ListUntil(seeker, [](const auto& listed) { return listed.count("stalled") == 0; }));
+  ::kill(b_->Pid(), SIGCONT);
+  EXPECT_TRUE(ListUntil(seeker, [](const auto& listed) {
+    auto it = listed.find("stalled");
+    return it != listed.end() && it->second == 1;
+  })) << b_->Log();
+  // Its seats are counted again: the one free seat goes to one player through A.
+  late.client.JoinRoom("stalled");
+  ASSERT_TRUE(Pump({&late, &onB}, [&] { return late.client.InRoom() && onB.client.Players().size() == 2; }));
+  EXPECT_EQ(onB.disconnects, 0);
 }
 
 }  // namespace
