@@ -29,10 +29,15 @@ void RoomNetworkManager::InitChat() {
   if (chat_ && chat_->Started()) return;
   if (!chat_) {
     ChatManager::Callbacks callbacks;
+    callbacks.onConnected = [this] { onChatConnected(); };
     callbacks.onSubscribed = [this](const std::vector<std::string>& channels) {
-      for (const auto& c : channels)
+      bool friends = false;
+      for (const auto& c : channels) {
         engine::log::Info("chat: on channel {}", c);
+        friends = friends || c == FriendsChannel();
+      }
       chat_->SetOnlineStatus(chat::Status::kOnline);
+      if (friends) UpdateBackendFriends();
     };
     callbacks.onChannelMessage = [this](const std::string& channel, const std::string& sender,
                                         const std::string& message) {
@@ -40,8 +45,12 @@ void RoomNetworkManager::InitChat() {
       Game::onMessageRecievedEvent.Raise(sender, message);
       onRoomChatLine(sender, message);
     };
-    callbacks.onPrivateMessage = [](const std::string& sender, const std::string& message) {
+    callbacks.onPrivateMessage = [this](const std::string& sender, const std::string& message) {
       onPrivateChatMessageEvent.Raise(sender, message);
+      onPresencePrivateMessage(sender, message);
+    };
+    callbacks.onStatusUpdate = [this](const std::string& user, int status) {
+      onPresenceStatus(user, status);
     };
     auto now = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -397,6 +397,7 @@ void RoomNetworkManager::onJoinedRoom(bool serverRejoined) {
   isMasterClient = client_->IsMaster();
   if (GameScene* gameScene = table()) gameScene->onJoinedGameRoom(isMasterClient, mIsRejoined);
   onJoinedRoomEvent.Raise(isMasterClient, mIsRejoined);
+  sendPendingChallenge();
   if (Game::playMode == Game::PlayModes::OnlinePrivate) {
     if (!mIsRejoined) onPrepareForChat.Raise();
     if (GameConsts::PVT_TABLE_MODE == GameConsts::PvtTableMode::Create && !mIsRejoined && !wasInRoom_)

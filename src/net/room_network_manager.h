@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ namespace ruvo {
 
 class GameScene;
 class OnlineServices;
+
+// One backend friend as the presence layer knows it.
+struct BackendFriendData {
+  std::string backendID;  // also the friend's chat user id
+  std::string backendName;
+  bool isOnline = false;  // the last status the chat service reported; false until one came
+};
 
 struct GameDataRequest {
   int fromPlayer = 0;
@@ -176,6 +184,24 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   }
   ChatManager* chatClient() { return chat_.get(); }
 
+  // Presence, friend requests and table invitations over the chat service (room_network_presence.cpp).
+  // A request's answer is taken only from a player this client asked, and an invitation only as coming
+  // from the user the service stamped as its sender.
+  static std::string FriendsChannel();
+  void SubscribeToFriendsChannel();
+  void UpdateBackendFriends();
+  // Tells the player the request went out, then sends it to `backendId`.
+  void AddFriend(const std::string& backendId, const std::string& playerName);
+  // Answers of the notification panels, to the sender of the request or invitation.
+  void AnswerFriendRequest(const std::string& sender, bool accept);
+  void AnswerGameRequest(const std::string& senderID, bool accept);
+  // Sends the invitation to the table this client sits at (its room) to a friend.
+  void ChallengeFriend(const std::string& backendId, const std::string& friendName);
+  // From the menu: the invitation goes out once the private room this client creates next is open.
+  void ChallengeFriendOnceRoomIsOpen(const std::string& backendId, const std::string& friendName);
+  bool hasPendingChallenge() const { return !pendingChallenge_.backendID.empty(); }
+  const std::vector<BackendFriendData>& backendFriends() const { return _backendFriends; }
+
   // The copy of the table differs from the host's, or a move was refused here: counted, logged in one
   // line, and the running table is asked for.
   void onTableMismatch(const std::string& why);
@@ -265,10 +291,19 @@ class RoomNetworkManager : public engine::KeepFirstSingleton<RoomNetworkManager>
   void onPlayerPausedMessage(int playerId, bool paused);
 
   void onRoomChatLine(const std::string& sender, const std::string& message);
+  void onChatConnected();
+  void onPresencePrivateMessage(const std::string& sender, const std::string& message);
+  void onPresenceStatus(const std::string& user, int status);
+  void sendPendingChallenge();
 
   std::unique_ptr<room::RoomClient> client_;
   std::unique_ptr<ChatManager> chat_;
   std::string roomChatChannel_;
+  std::vector<BackendFriendData> _backendFriends;
+  // Players this client sent a friend request / a table invitation to in this run: only their answers
+  // count (an "ACCEPTED" makes its sender a backend friend).
+  std::set<std::string> askedFriends_, invitedFriends_;
+  BackendFriendData pendingChallenge_;
   bool wasInRoom_ = false;
   bool connecting_ = false;
   bool reconnectPending_ = false;
