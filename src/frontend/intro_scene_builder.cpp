@@ -9,6 +9,7 @@
 #include "common/sound_manager.h"
 #include "frontend/intro_build.h"
 #include "frontend/mac_title_build.h"
+#include "frontend/ui_social_panels.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/layout.h"
@@ -301,6 +302,7 @@ void buildIntroScene(engine::Scene& scene) {
   intro_build::BuildBetWindow(*safe, *controller, true);
   intro_build::BuildPrivateRoomWindows(*safe, *controller);
   intro_build::BuildProfileWindows(*safe, *controller);
+  intro_build::BuildSocialWindows(*safe, *controller, *safe->FindChild("MainMenuScreen"));
 }
 
 }  // namespace ruvo

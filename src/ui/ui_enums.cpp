@@ -11,7 +11,7 @@ std::string_view EnumName(UIScreens screen) {
 }
 
 std::string_view EnumName(UIWindows window) {
-  static constexpr std::array<std::string_view, 23> names = {"GuestLoginWindow",
+  static constexpr std::array<std::string_view, 24> names = {"GuestLoginWindow",
                                                              "",
                                                              "ProfileWindow",
                                                              "AchievementsWindow",
@@ -33,7 +33,8 @@ std::string_view EnumName(UIWindows window) {
                                                              "ChatWindowPWF",
                                                              "BetSelectionWindowIOS",
                                                              "PvtRoomTypeWindowIOS",
-                                                             "PvtRoomJoinWindowIOS"};
+                                                             "PvtRoomJoinWindowIOS",
+                                                             "AddFriendWindow"};
   const int i = static_cast<int>(window);
   return i >= 0 && i < int(names.size()) ? names[size_t(i)] : std::string_view{};
 }

@@ -40,6 +40,7 @@ enum class UIWindows : int {
   BetSelectionWindowIOS = 20,
   PvtRoomTypeWindowIOS = 21,
   PvtRoomJoinWindowIOS = 22,
+  AddFriendWindow = 23,  // our own: a friend request by player ID
 };
 
 std::string_view EnumName(UIScreens screen);

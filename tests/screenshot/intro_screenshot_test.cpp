@@ -1,10 +1,11 @@
 // The main menu scene drawn by the software renderer under SDL's dummy video driver, wide (1280×720) and
 // upright (720×1280), in every language: the splash, the language choice, the guest login window, the
-// main menu, the bet window (and its skin 2 look), the private-room windows, the profile window and its
-// editor, the news window, the feedback form, the settings screen, the not-enough-coins prompt, the
-// logout and the quit dialogs. Checked by structure: with each layer on top no text overflows its box with
-// the real fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached. The
-// PNGs stay in the build tree (screenshots/intro_*.png) for people to look at.
+// main menu, the bet window (and its skin 2 look), the private-room windows, the leaderboard, friends and
+// add-friend windows, the friend-request and invitation panels, the profile window and its editor, the
+// news window, the feedback form, the settings screen, the not-enough-coins prompt, the logout and the
+// quit dialogs. Checked by structure: with each layer on top no text overflows its box with the real
+// fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached. The PNGs
+// stay in the build tree (screenshots/intro_*.png) for people to look at.
 #include <gmock/gmock.h>
 
 #include "app/app_setup.h"
@@ -13,6 +14,8 @@
 #include "cards/game.h"
 #include "frontend/intro_screen_ui_controller.h"
 #include "frontend/menu_backend.h"
+#include "frontend/ui_social_panels.h"
+#include "net/presence_messages.h"
 #include "screenshot_fixture.h"
 #include "support/layout_sweep.h"
 #include "tests/frontend/intro_logged_in_backend.h"
@@ -113,8 +116,62 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
        kSafe + "/BetSelectionWindow"},
       {"private", [&] { menu.ShowWindow(UIWindows::PvtRoomTypeWindow); }, kSafe + "/PvtRoomTypeWindow"},
       {"roomcode", [&] { menu.ShowWindow(UIWindows::PvtRoomJoinWindow); }, kSafe + "/PvtRoomJoinWindow"},
+      {"leaderboard",
+       [&] {
+         menu.ShowWindow(UIWindows::LeaderboardWindow);
+         harness->Advance(0.2);
+         auto* panel = FindObject(harness->GetEngine(), kSafe + "/LeaderboardWindow")
+                           ->GetComponent<UILeaderboardPanel>();
+         std::vector<LeaderboardItem> rows;
+         for (int i = 0; i < 12; ++i)
+           rows.push_back({i == 1 ? "" : "Maximiliane Oberhauser " + std::to_string(i),
+                           "id" + std::to_string(i), std::to_string(i % 6), "", std::nullopt, i + 1,
+                           123456 - i * 1000});
+         rows[2].backendID = PlayerProfile::backendID();
+         panel->globalLeaderboard = rows;
+         panel->ShowGlobalLeaderboard();
+       },
+       kSafe + "/LeaderboardWindow"},
+      {"friends",
+       [&] {
+         menu.ShowWindow(UIWindows::FriendsWindow);
+         harness->Advance(0.3);
+         auto* panel =
+             FindObject(harness->GetEngine(), kSafe + "/FriendsWindow")->GetComponent<UIFriendsPanel>();
+         std::vector<FriendItem> rows(6);
+         for (int i = 0; i < 6; ++i) {
+           rows[size_t(i)].name = "Bartholomew Wanderer " + std::to_string(i);
+           rows[size_t(i)].backendID = "F" + std::to_string(i);
+           rows[size_t(i)].pictureURL = std::to_string(i);
+           rows[size_t(i)].isOnline = i % 2 == 0;
+         }
+         panel->ProcessFriends(rows);
+       },
+       kSafe + "/FriendsWindow"},
+      {"addfriend", [&] { menu.ShowWindow(UIWindows::AddFriendWindow); }, kSafe + "/AddFriendWindow"},
+      {"friendrequest",
+       [&] {
+         menu.HideAllWindows(true);
+         Game::onFriendRequestEvent.Raise(
+             presence::FriendRequestRecord({"A1B2C3D4E5F60708", "Maximiliane Oberhauser"}));
+       },
+       kSafe + "/FriendRequestNotification/Panel"},
+      {"invitation",
+       [&] {
+         FindObject(harness->GetEngine(), kSafe + "/FriendRequestNotification")
+             ->GetComponent<UIRequestNotification>()
+             ->Reject();
+         harness->Advance(0.8);
+         Game::onGameRequestEvent.Raise(presence::InvitationRecord(
+             {"OnlinePrivate", "1234", "Maximiliane Oberhauser", "A1B2C3D4E5F60708"}));
+       },
+       kSafe + "/GameRequestNotification/Panel"},
       {"profile",
        [&] {
+         FindObject(harness->GetEngine(), kSafe + "/GameRequestNotification")
+             ->GetComponent<UIRequestNotification>()
+             ->Reject();
+         harness->Advance(0.8);
          MenuBackend::Install(&backend);
          PlayerProfile::setPlayerXP(70);
          menu.ShowPlayerProfileWindow();
