@@ -43,7 +43,7 @@ class Peer {
     bool done = false;
     backend_->LoginWithCustomId(customId, true, [&](const backendsvc::BackendResult& r) {
       EXPECT_TRUE(r.ok) << r.error.errorMessage;
-      ticket_ = r.data.value("sessionTicket", "");
+      if (r.ok && r.data.is_object()) ticket_ = r.data.value("sessionTicket", "");
       id_ = backend_->PlayerId();
       done = true;
     });
