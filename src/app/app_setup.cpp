@@ -5,7 +5,9 @@
 #include "app/gallery.h"
 #include "app/layout_trace.h"
 #include "app/sound_device.h"
+#include "backend/backend_manager.h"
 #include "backend/player_preference.h"
+#include "backend/player_profile.h"
 #include "cards/game.h"
 #include "common/sound_manager.h"
 #include "frontend/dialog_keyboard.h"
@@ -113,6 +115,13 @@ void TraceScenesAndScreens(engine::Engine& engine, std::vector<engine::Subscript
                     line(text).c_str());
         std::fflush(stdout);
       }));
+  // Who the backend knows the player as, once a login succeeded (scripts pass it on as a friend's ID),
+  // and the coins after the login's payload.
+  keep.push_back(BackendManager::onBackendSetupCompleteEvent.Subscribe([](bool ok) {
+    if (!ok) return;
+    std::printf("player %s coins %d\n", PlayerProfile::backendID().c_str(), PlayerProfile::totalCoins());
+    std::fflush(stdout);
+  }));
   engine.Scenes().PersistentScene().CreateObject("LayoutTrace")->AddComponent<LayoutTrace>();
 }
 
