@@ -281,9 +281,9 @@ void BuildSocialWindows(GameObject& safe, IntroScreenUIController& c, GameObject
       self->ShowWindow(id);
     };
   };
-  // A column at the bottom left, clear of the menu's own column wide and upright; buttons are placed by
-  // their centres.
-  auto* social = AddRect(mainMenu, "Social", {0, 0}, {40, 30}, {300, 320});
+  // A column at the bottom right above the version, clear of the menu's own column wide and upright and
+  // of the round buttons at the bottom left; buttons are placed by their centres.
+  auto* social = AddRect(mainMenu, "Social", {1, 0}, {-40, 90}, {300, 320});
   Button(*social, "LeaderboardButton", LKeys::LEADERBOARD, "Secondary", {0, 0}, {150, 270}, {300, 84},
          open(UIWindows::LeaderboardWindow));
   Button(*social, "FriendsButton", LKeys::FRIENDS, "Secondary", {0, 0}, {150, 160}, {300, 84},
