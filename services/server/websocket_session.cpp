@@ -34,6 +34,8 @@ void WebSocketSession::Run(HttpRequest upgrade) {
   ws_.set_option(websocket::stream_base::decorator(
       [](websocket::response_type& response) { response.set(http::field::server, "ruvo-server"); }));
   ws_.read_message_max(endpoint_.maxMessageBytes);
+  // A message leaves as one frame: with the header, one gathered write of every queued message it holds.
+  ws_.auto_fragment(false);
   auto request = std::make_shared<HttpRequest>(std::move(upgrade));
   ws_.async_accept(
       *request, [self = shared_from_this(), request](beast::error_code ec) { self->OnAccept(ec, *request); });
@@ -108,7 +110,7 @@ void WebSocketSession::Enqueue(Outgoing message) {
     spdlog::warn("websocket {} from {}: send queue above {} bytes, closing", id_, remoteAddress_,
                  endpoint_.maxQueuedBytes);
     // Keep only the message in flight; the peer is going anyway.
-    while (queue_.size() > (writing_ ? 1u : 0u))
+    while (queue_.size() > (writing_ ? inFlight_ : 0u))
       queue_.pop_back();
     queuedBytes_ = 0;
     RequestClose(websocket::close_code::policy_error, "send queue overflow");
@@ -123,33 +125,33 @@ void WebSocketSession::DoWrite() {
     if (closeReason_ && !closeStarted_) StartClose();
     return;
   }
-  if (endpoint_.coalesceBinary && queue_.size() > 1 && queue_.front().binary) {
-    constexpr size_t kMaxCoalescedBytes = 64 << 10;
-    auto merged = std::make_shared<std::string>();
-    size_t count = 0;
-    for (const auto& message : queue_) {
-      if (!message.binary || (count > 0 && merged->size() + message.bytes->size() > kMaxCoalescedBytes))
-        break;
-      merged->append(*message.bytes);
-      ++count;
-    }
-    if (count > 1) {
-      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-      queue_.push_front({std::move(merged), true});
+  // Binary messages of an endpoint whose frames delimit themselves go together as one message, without
+  // copying: the receivers of a room share each message's bytes.
+  constexpr size_t kMaxCoalescedBytes = 64 << 10;
+  gather_.clear();
+  gather_.push_back(net::buffer(*queue_.front().bytes));
+  size_t bytes = queue_.front().bytes->size();
+  inFlight_ = 1;
+  if (endpoint_.coalesceBinary && queue_.front().binary) {
+    for (; inFlight_ < queue_.size(); ++inFlight_) {
+      const auto& message = queue_[inFlight_];
+      if (!message.binary || bytes + message.bytes->size() > kMaxCoalescedBytes) break;
+      gather_.push_back(net::buffer(*message.bytes));
+      bytes += message.bytes->size();
     }
   }
   writing_ = true;
   ws_.binary(queue_.front().binary);
-  ws_.async_write(net::buffer(*queue_.front().bytes),
-                  [self = shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
+  ws_.async_write(gather_, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
 }
 
 void WebSocketSession::OnWrite(beast::error_code ec) {
   writing_ = false;
-  if (!queue_.empty()) {
+  for (; inFlight_ > 0 && !queue_.empty(); --inFlight_) {
     queuedBytes_ -= std::min(queuedBytes_, queue_.front().bytes->size());
     queue_.pop_front();
   }
+  inFlight_ = 0;
   if (ec) {
     if (ec == net::error::broken_pipe || ec == net::error::connection_reset) {
       spdlog::info("websocket {} from {}: peer went away while sending", id_, remoteAddress_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/server/connection_registry.h"
 #include "services/server/websocket_endpoint.h"
@@ -56,6 +57,10 @@ class WebSocketSession : public WebSocketConnection,
   uint64_t id_ = 0;
   std::unique_ptr<WebSocketHandler> handler_;
   std::deque<Outgoing> queue_;
+  // The running write: the first `inFlight_` messages of the queue, gathered into one frame and one
+  // system call (the queue's elements stay put while it runs, so the views stay valid).
+  std::vector<boost::asio::const_buffer> gather_;
+  size_t inFlight_ = 0;
   size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool accepted_ = false;  // the handshake's answer is written; before that a close only waits
