@@ -179,7 +179,10 @@ run() {
   play_to_result || return 1
 
   echo "== back to the menus: the coins and the leaderboard changed"
-  for c in a b; do keys "$c" Escape; sleep 1.0; keys "$c" Return; done
+  for c in a b; do
+    tap "$c" '/GameOverScreen/GameOverPanel/QuitButton$' 1.0 10
+    tap "$c" '/DialogPanel/YesButton$' 0.5 10
+  done
   wait_for a "^scene IntroScene" 2 30 || return 1
   wait_for b "^scene IntroScene" 2 30 || return 1
   sleep 2.5
