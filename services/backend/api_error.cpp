@@ -46,6 +46,8 @@ const char* ErrorName(ErrorCode code) {
       return "DataQuotaExceeded";
     case ErrorCode::kResultTooLarge:
       return "ResultTooLarge";
+    case ErrorCode::kAchievementNotEarned:
+      return "AchievementNotEarned";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -93,6 +95,8 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kDataQuotaExceeded:
       return 409;
     case ErrorCode::kResultTooLarge:
+      return 409;
+    case ErrorCode::kAchievementNotEarned:
       return 409;
     case ErrorCode::kInternalError:
       return 500;

@@ -28,6 +28,7 @@ enum class ErrorCode : int {
   kStatisticRateExceeded = 1210,
   kDataQuotaExceeded = 1211,
   kResultTooLarge = 1212,
+  kAchievementNotEarned = 1213,
   kInternalError = 1500,
 };
 

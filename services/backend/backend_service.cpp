@@ -70,6 +70,8 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
       {"friends/add", {&BackendService::AddFriend, true, kSmallBodyBytes, true}},
       {"currency/add", {&BackendService::AddCurrency, true, kSmallBodyBytes, true}},
       {"currency/subtract", {&BackendService::SubtractCurrency, true, kSmallBodyBytes, true}},
+      {"achievements/get", {&BackendService::GetAchievements, true, kSmallBodyBytes}},
+      {"achievements/increment", {&BackendService::IncrementAchievement, true, kSmallBodyBytes, true}},
   };
 }
 

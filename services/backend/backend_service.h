@@ -119,6 +119,8 @@ class BackendService {
   Json AddFriend(const Caller&, const Json& body);
   Json AddCurrency(const Caller&, const Json& body);
   Json SubtractCurrency(const Caller&, const Json& body);
+  Json GetAchievements(const Caller&, const Json& body);
+  Json IncrementAchievement(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
   // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.

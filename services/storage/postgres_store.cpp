@@ -59,6 +59,16 @@ CREATE TABLE request_keys(
 );
 CREATE INDEX request_keys_age ON request_keys(created_ms);
 )sql",
+    R"sql(
+CREATE TABLE achievements(
+  player_id TEXT NOT NULL,
+  achievement_id TEXT NOT NULL,
+  completed_steps BIGINT NOT NULL,
+  completed BOOLEAN NOT NULL,
+  updated_ms BIGINT NOT NULL,
+  PRIMARY KEY(player_id, achievement_id)
+);
+)sql",
 };
 
 // Taken by every node that migrates, for the migration's transaction: "ruvo" and the schema's purpose.
@@ -513,6 +523,61 @@ std::vector<Friend> PostgresStore::GetFriends(const std::string& playerId) {
       out.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>()});
     }
     return out;
+  });
+}
+
+std::vector<AchievementProgress> PostgresStore::GetAchievements(const std::string& playerId) {
+  return Run<pqxx::nontransaction>("achievements", [&](pqxx::nontransaction& tx) {
+    std::vector<AchievementProgress> out;
+    for (const auto& row :
+         tx.exec_params("SELECT achievement_id, completed_steps, completed FROM achievements "
+                        "WHERE player_id=$1 ORDER BY achievement_id COLLATE \"C\"",
+                        playerId)) {
+      out.push_back({row[0].as<std::string>(), row[1].as<int64_t>(), row[2].as<bool>()});
+    }
+    return out;
+  });
+}
+
+AchievementAdvance PostgresStore::AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
+                                                     int64_t nowMs, RequestKey* key) {
+  return WriteOnce("achievement", playerId, key, [&](pqxx::work& tx, bool exists) {
+    if (!exists) return AchievementAdvance{AchievementOutcome::kNoAccount};
+    // The account row is locked: the progress, the friends, the records and the balance read here stay as
+    // read until the commit, whichever node writes next.
+    AchievementProgress current;
+    const pqxx::result found = tx.exec_params(
+        "SELECT achievement_id, completed_steps, completed FROM achievements WHERE player_id=$1 AND "
+        "achievement_id=$2",
+        playerId, step.id);
+    if (!found.empty())
+      current = {found[0][0].as<std::string>(), found[0][1].as<int64_t>(), found[0][2].as<bool>()};
+    AchievementEvidence evidence;
+    evidence.friends =
+        tx.exec_params("SELECT count(*) FROM friends WHERE player_id=$1", playerId)[0][0].as<int64_t>();
+    for (const auto& name : step.counters) {
+      const pqxx::result r =
+          tx.exec_params("SELECT value FROM player_data WHERE player_id=$1 AND key=$2", playerId, name);
+      if (!r.empty()) evidence.counters[name] = ParseCounter(BytesOf(r[0][0])).value_or(0);
+    }
+    const pqxx::result held = tx.exec_params("SELECT balance FROM currency WHERE player_id=$1 AND code=$2",
+                                             playerId, step.currency);
+    const int64_t balance = held.empty() ? 0 : held[0][0].as<int64_t>();
+    const AchievementAdvance plan = PlanAchievementStep(step, current, evidence, balance);
+    if (plan.outcome != AchievementOutcome::kAdvanced || current.completed) return plan;
+    tx.exec_params(
+        "INSERT INTO achievements(player_id, achievement_id, completed_steps, completed, updated_ms) "
+        "VALUES($1, $2, $3, $4, $5) ON CONFLICT(player_id, achievement_id) DO UPDATE SET "
+        "completed_steps=excluded.completed_steps, completed=excluded.completed, "
+        "updated_ms=excluded.updated_ms",
+        playerId, step.id, plan.completedSteps, plan.completed, nowMs);
+    if (plan.rewardPaid > 0) {
+      tx.exec_params(
+          "INSERT INTO currency(player_id, code, balance) VALUES($1, $2, $3) "
+          "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance",
+          playerId, step.currency, plan.balance);
+    }
+    return plan;
   });
 }
 

@@ -25,7 +25,7 @@ struct PostgresOptions {
 };
 
 // The schema version this build creates and migrates to.
-inline constexpr int kPostgresSchemaVersion = 1;
+inline constexpr int kPostgresSchemaVersion = 2;
 
 // The URI without its user information (user, password), for logs.
 std::string RedactedStoreUrl(const std::string& url);
@@ -58,6 +58,9 @@ class PostgresStore final : public Store {
   FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId, int64_t nowMs,
                           RequestKey* key = nullptr) override;
   std::vector<Friend> GetFriends(const std::string& playerId) override;
+  std::vector<AchievementProgress> GetAchievements(const std::string& playerId) override;
+  AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
+                                        int64_t nowMs, RequestKey* key = nullptr) override;
 
  private:
   struct Connection;  // one libpq connection

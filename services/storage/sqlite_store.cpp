@@ -63,6 +63,14 @@ CREATE TABLE IF NOT EXISTS request_keys(
   PRIMARY KEY(player_id, key)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS request_keys_age ON request_keys(created_ms);
+CREATE TABLE IF NOT EXISTS achievements(
+  player_id TEXT NOT NULL,
+  achievement_id TEXT NOT NULL,
+  completed_steps INTEGER NOT NULL,
+  completed INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  PRIMARY KEY(player_id, achievement_id)
+) WITHOUT ROWID;
 )sql";
 
 constexpr size_t kMaxWritesPerTransaction = 1000;
@@ -726,6 +734,85 @@ std::vector<Friend> SqliteStore::GetFriends(const std::string& playerId) {
       out.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString()});
     }
     return out;
+  });
+}
+
+std::vector<AchievementProgress> SqliteStore::GetAchievements(const std::string& playerId) {
+  Connection& reader = Reader();
+  return Run(reader, "achievements", [&] {
+    auto& q = Prepare(reader,
+                      "SELECT achievement_id, completed_steps, completed FROM achievements WHERE player_id=? "
+                      "ORDER BY achievement_id");
+    q.bind(1, playerId);
+    std::vector<AchievementProgress> out;
+    while (q.executeStep())
+      out.push_back({q.getColumn(0).getString(), q.getColumn(1).getInt64(), q.getColumn(2).getInt() != 0});
+    return out;
+  });
+}
+
+AchievementAdvance SqliteStore::AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
+                                                   int64_t nowMs, RequestKey* key) {
+  return WriteOnce("achievement", playerId, key, [&] {
+    if (!AccountExists(playerId)) return AchievementAdvance{AchievementOutcome::kNoAccount};
+    AchievementProgress current;
+    {
+      auto& q =
+          Prepare(writer_,
+                  "SELECT achievement_id, completed_steps, completed FROM achievements WHERE player_id=? "
+                  "AND achievement_id=?");
+      q.bind(1, playerId);
+      q.bind(2, step.id);
+      if (q.executeStep())
+        current = {q.getColumn(0).getString(), q.getColumn(1).getInt64(), q.getColumn(2).getInt() != 0};
+      q.tryReset();
+    }
+    AchievementEvidence evidence;
+    {
+      auto& q = Prepare(writer_, "SELECT count(*) FROM friends WHERE player_id=?");
+      q.bind(1, playerId);
+      q.executeStep();
+      evidence.friends = q.getColumn(0).getInt64();
+      q.tryReset();
+    }
+    for (const auto& name : step.counters) {
+      auto& q = Prepare(writer_, "SELECT value FROM player_data WHERE player_id=? AND key=?");
+      q.bind(1, playerId);
+      q.bind(2, name);
+      if (q.executeStep()) evidence.counters[name] = ParseCounter(q.getColumn(0).getString()).value_or(0);
+      q.tryReset();
+    }
+    int64_t balance = 0;
+    {
+      auto& q = Prepare(writer_, "SELECT balance FROM currency WHERE player_id=? AND code=?");
+      q.bind(1, playerId);
+      q.bind(2, step.currency);
+      if (q.executeStep()) balance = q.getColumn(0).getInt64();
+      q.tryReset();
+    }
+    const AchievementAdvance plan = PlanAchievementStep(step, current, evidence, balance);
+    if (plan.outcome != AchievementOutcome::kAdvanced || current.completed) return plan;
+    auto& put = Prepare(writer_,
+                        "INSERT INTO achievements(player_id, achievement_id, completed_steps, completed, "
+                        "updated_ms) VALUES(?, ?, ?, ?, ?) ON CONFLICT(player_id, achievement_id) DO UPDATE "
+                        "SET completed_steps=excluded.completed_steps, completed=excluded.completed, "
+                        "updated_ms=excluded.updated_ms");
+    put.bind(1, playerId);
+    put.bind(2, step.id);
+    put.bind(3, plan.completedSteps);
+    put.bind(4, plan.completed ? 1 : 0);
+    put.bind(5, nowMs);
+    put.exec();
+    if (plan.rewardPaid > 0) {
+      auto& pay = Prepare(writer_,
+                          "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
+                          "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
+      pay.bind(1, playerId);
+      pay.bind(2, step.currency);
+      pay.bind(3, plan.balance);
+      pay.exec();
+    }
+    return plan;
   });
 }
 

@@ -66,6 +66,9 @@ class SqliteStore final : public Store {
   FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId, int64_t nowMs,
                           RequestKey* key = nullptr) override;
   std::vector<Friend> GetFriends(const std::string& playerId) override;
+  std::vector<AchievementProgress> GetAchievements(const std::string& playerId) override;
+  AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
+                                        int64_t nowMs, RequestKey* key = nullptr) override;
 
  private:
   struct Connection {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -96,6 +97,43 @@ struct CurrencyChange {
 
 enum class FriendOutcome { kAdded, kAlreadyFriends, kNoSuchPlayer };
 
+// A player's progress on one achievement, as the backend keeps it.
+struct AchievementProgress {
+  std::string id;
+  int64_t completedSteps = 0;
+  bool completed = false;
+};
+
+// What the player's records show, read in the transaction of an achievement step: what the step may not
+// go beyond.
+struct AchievementEvidence {
+  int64_t friends = 0;
+  std::map<std::string, int64_t> counters;  // the decimal records asked for by `AchievementStep::counters`
+};
+
+// One report of progress: `count` steps more, never above `stepsToComplete` nor above what `earnedSteps`
+// makes of the evidence. Completing pays `reward` in `currency` once (up to `maxBalance`).
+struct AchievementStep {
+  std::string id;
+  int64_t count = 1;
+  int64_t stepsToComplete = 1;
+  int64_t reward = 0;
+  std::string currency = "CN";
+  int64_t maxBalance = kNoBalanceLimit;
+  std::vector<std::string> counters;  // records to read as evidence
+  std::function<int64_t(const AchievementEvidence&)> earnedSteps;
+};
+
+enum class AchievementOutcome { kAdvanced, kNotEarned, kNoAccount };
+
+struct AchievementAdvance {
+  AchievementOutcome outcome = AchievementOutcome::kAdvanced;
+  int64_t completedSteps = 0;
+  bool completed = false;
+  int64_t rewardPaid = 0;  // coins this call paid (0 but on the call that completed it)
+  int64_t balance = 0;     // the currency's balance after the call
+};
+
 // A write's idempotency key: the first call with it applies the write and records its outcome in the same
 // transaction; a later call of the same player with the same key applies nothing and returns the recorded
 // outcome (with `replayed` set). `request` describes the call (operation and arguments): the same key with
@@ -165,6 +203,14 @@ class Store {
   virtual FriendOutcome AddFriend(const std::string& playerId, const std::string& friendId, int64_t nowMs,
                                   RequestKey* key = nullptr) = 0;
   virtual std::vector<Friend> GetFriends(const std::string& playerId) = 0;
+
+  // The player's progress, one entry per achievement it has made progress on.
+  virtual std::vector<AchievementProgress> GetAchievements(const std::string& playerId) = 0;
+  // One transaction: reads the evidence and the progress, adds the step, and on completion pays the
+  // reward. A completed achievement stays as it is (and pays nothing again). A step beyond the evidence
+  // is kNotEarned and changes nothing.
+  virtual AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
+                                                int64_t nowMs, RequestKey* key = nullptr) = 0;
 };
 
 // Start of the week containing `unixSeconds`: Monday 00:00 UTC, in Unix seconds.

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,41 @@ void ParseOutcome(const std::string& text, CurrencyChange* change) {
 }
 void ParseOutcome(const std::string& text, FriendOutcome* outcome) {
   *outcome = static_cast<FriendOutcome>(std::atoi(text.c_str()));
+}
+
+std::string OutcomeText(const AchievementAdvance& a) {
+  return std::to_string(static_cast<int>(a.outcome)) + " " + std::to_string(a.completedSteps) + " " +
+         (a.completed ? "1" : "0") + " " + std::to_string(a.rewardPaid) + " " + std::to_string(a.balance);
+}
+void ParseOutcome(const std::string& text, AchievementAdvance* a) {
+  int outcome = 0, completed = 0;
+  long long steps = 0, paid = 0, balance = 0;
+  std::sscanf(text.c_str(), "%d %lld %d %lld %lld", &outcome, &steps, &completed, &paid, &balance);
+  *a = {static_cast<AchievementOutcome>(outcome), steps, completed != 0, paid, balance};
+}
+
+AchievementAdvance PlanAchievementStep(const AchievementStep& step, const AchievementProgress& current,
+                                       const AchievementEvidence& evidence, int64_t balance) {
+  AchievementAdvance out{AchievementOutcome::kAdvanced, current.completedSteps, current.completed, 0,
+                         balance};
+  // A finished achievement is answered as it stands: a late or repeated report changes nothing and pays
+  // nothing again.
+  if (current.completed) return out;
+  const int64_t count = std::max<int64_t>(step.count, 0);
+  const int64_t next = std::min(step.stepsToComplete, current.completedSteps + count);
+  const int64_t earned = step.earnedSteps ? step.earnedSteps(evidence) : 0;
+  if (next > earned) {
+    out.outcome = AchievementOutcome::kNotEarned;
+    return out;
+  }
+  out.completedSteps = next;
+  if (next >= step.stepsToComplete) {
+    out.completed = true;
+    // Paid up to the balance's bound: completing never fails for a purse that is nearly full.
+    out.rewardPaid = std::clamp<int64_t>(step.maxBalance - balance, 0, std::max<int64_t>(step.reward, 0));
+    out.balance = balance + out.rewardPaid;
+  }
+  return out;
 }
 
 }  // namespace ruvo::storage

@@ -27,5 +27,13 @@ std::string OutcomeText(FriendOutcome outcome);
 void ParseOutcome(const std::string& text, bool* done);
 void ParseOutcome(const std::string& text, CurrencyChange* change);
 void ParseOutcome(const std::string& text, FriendOutcome* outcome);
+std::string OutcomeText(const AchievementAdvance& advance);
+void ParseOutcome(const std::string& text, AchievementAdvance* advance);
+
+// What an achievement step does to the stored progress `current` (an empty id: none yet) with the evidence
+// and the currency balance read in its transaction: the answer, whose completedSteps and completed are
+// what to store when the outcome is kAdvanced and its rewardPaid what to add to the balance.
+AchievementAdvance PlanAchievementStep(const AchievementStep& step, const AchievementProgress& current,
+                                       const AchievementEvidence& evidence, int64_t balance);
 
 }  // namespace ruvo::storage

@@ -1,5 +1,6 @@
 #include "backend/backend_manager.h"
 
+#include "backend/achievements_handler.h"
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
@@ -29,6 +30,7 @@ void BackendManager::AwakeSingleton() {
   // The backend has one title per deployment: the skin's backendTitleID names it in the skin data, and
   // the services' address (OnlineServices) is what selects it here.
   InstallProfileHooks();
+  InstallAchievements();
   UIHooks::loggedInToCurrentSession = [] { return instance() && instance()->loggedInToCurrentSession; };
 }
 
@@ -49,6 +51,8 @@ void BackendManager::OnDestroy() {
   PlayerProfile::context = ruvo::ProfileContext{};
   ruvo::Currency::backendRequest = nullptr;
   UIHooks::loggedInToCurrentSession = nullptr;
+  loadAchievements = nullptr;
+  countAchievementStep = nullptr;
 }
 
 // The profile decides what is backend-tracked; these hooks are how its writes reach the backend.
@@ -78,6 +82,42 @@ void BackendManager::InstallProfileHooks() {
     else
       self->client()->SubtractCurrency(Game::CURRENCY_COINS, amount, logRefusal);
   };
+}
+
+void BackendManager::InstallAchievements() {
+  auto* handler = GetGameObject().GetComponent<AchievementsHandler>();
+  if (!handler) handler = GetGameObject().AddComponent<AchievementsHandler>();
+  achievements_ = handler->HandleAs<AchievementsHandler>();
+  loadAchievements = [](const std::string& json) {
+    if (auto* self = instance(); self && self->achievements())
+      self->achievements()->LoadAchievementsData(json);
+  };
+  countAchievementStep = [](const std::string& id, int steps) {
+    if (auto* self = instance(); self && self->achievements())
+      self->achievements()->IncrementAchievement(id, steps);
+  };
+}
+
+AchievementsHandler* BackendManager::achievements() const {
+  return achievements_.Get();
+}
+
+void BackendManager::CallBackend(const std::string& operation, const nlohmann::json& body,
+                                 std::function<void(const BackendResult&)> done,
+                                 const std::string& afterRecord) {
+  if (!CanCallBackend()) return;
+  auto send = [this, operation, body, done = std::move(done)](std::function<void()> finished) mutable {
+    if (!client()) return finished();
+    client()->Call(operation, body,
+                   [alive = std::weak_ptr<bool>(alive_), done = std::move(done),
+                    finished = std::move(finished)](const BackendResult& r) {
+                     if (!alive.lock()) return;
+                     if (done) done(r);
+                     finished();
+                   });
+  };
+  if (afterRecord.empty()) return send([] {});
+  Serialize("data:" + afterRecord, std::move(send));
 }
 
 ruvo::backendsvc::BackendClient* BackendManager::client() const {

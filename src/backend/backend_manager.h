@@ -24,6 +24,7 @@
 
 #include "platform/backendsvc/backend_client.h"
 #include "platform/engine/event.h"
+#include "platform/engine/handle.h"
 #include "platform/engine/singleton.h"
 
 namespace ruvo {
@@ -31,6 +32,8 @@ class OnlineServices;
 }
 
 namespace ZelkUiFramework {
+
+class AchievementsHandler;
 
 // Stored as its name in the preferences ("loginType").
 enum class LoginType { None = 0, Guest = 1 };
@@ -149,6 +152,14 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
 
   // Whether a backend operation may be sent now: online and logged in during this run.
   bool CanCallBackend() const;
+  // Any backend operation by name; nothing (and no callback) when CanCallBackend() is false. With
+  // `afterRecord` (a player data key) it goes out once every write of that record sent before it is
+  // answered, so a step measured against the record finds the value the game wrote.
+  void CallBackend(const std::string& operation, const nlohmann::json& body,
+                   std::function<void(const ruvo::backendsvc::BackendResult&)> done,
+                   const std::string& afterRecord = {});
+  // The achievements' handler, a component beside this one (created with it).
+  AchievementsHandler* achievements() const;
   // A write of a record is running or waits for the one before it.
   bool hasUnansweredWrites() const { return !serialWrites_.empty(); }
 
@@ -165,9 +176,11 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   void RunSerial(const std::string& record);
   void ApplyTitleData();
   void InstallProfileHooks();
+  void InstallAchievements();
   std::optional<std::string> GuestAvatarSprite(int index, bool fakeOnline) const;
 
   ruvo::engine::Subscription ownLoginReaction_;
+  ruvo::engine::Handle<AchievementsHandler> achievements_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);   // callbacks of a destroyed manager skip
   std::map<std::string, std::deque<SerialWrite>> serialWrites_;  // the running write first
   std::map<std::string, std::shared_ptr<const std::string>> pictures_;

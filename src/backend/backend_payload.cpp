@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "backend/achievements_handler.h"
 #include "backend/backend_manager.h"
 #include "backend/backend_values.h"
 #include "backend/player_preference.h"
@@ -138,8 +139,11 @@ void BackendManager::ProcessPlayerDataPayLoad(const json& payload) {
   auto record = [this](const char* key) { return GetLocalPlayerTitleDataValue(key); };
   // 3. Achievements.
   if (loadAchievements) {
-    auto achievements = record(Game::PTD_ACHIEVEMENTS);
-    loadAchievements(achievements ? achievements->value : std::string());
+    auto stored = record(Game::PTD_ACHIEVEMENTS);
+    loadAchievements(stored ? stored->value : std::string());
+    // The backend's own progress is what counts; the record may lag it (a report answered after the
+    // record was last saved).
+    if (auto* handler = achievements()) handler->FetchBackendProgress();
   }
   // 4. The daily reward's records.
   if (auto when = record(Game::PTD_LASTREWARDTIME)) lastRewardTime = ParseRoundTripTime(when->value);

@@ -28,11 +28,11 @@ void Currency::setTotalCoins(int coins) {
   _totalCoins = coins;
 }
 
-void Currency::change(int amount, bool add) {
+void Currency::change(int amount, bool add, bool request) {
   const int old = _totalCoins;
   setTotalCoins(add ? old + amount : old - amount);
   onPlayerCoinsUpdatedEvent.Raise(old, _totalCoins);
-  if (backendRequest) backendRequest(amount, add);
+  if (request && backendRequest) backendRequest(amount, add);
   setDeviceCoins(_totalCoins);
 }
 
@@ -41,6 +41,9 @@ void Currency::AddCoins(int amount) {
 }
 void Currency::SubtractCoins(int amount) {
   change(amount, false);
+}
+void Currency::CreditPaid(int amount) {
+  change(amount, true, false);
 }
 
 bool PlayerProfile::isOnlineTracked() {
@@ -146,6 +149,16 @@ void PlayerProfile::AddCoins(int amount) {
 }
 void PlayerProfile::SubtractCoins(int amount) {
   changeCoins(amount, false);
+}
+
+void PlayerProfile::AddCoinsPaidByBackend(int amount) {
+  if (_currency) {
+    _currency->CreditPaid(amount);
+    _playerProfileCC.UpdateTotalCoins(_currency->totalCoins());
+  } else {
+    setDeviceCoins(PlayerPreference::coins() + amount);
+    playCoinSound();
+  }
 }
 
 PlayerProfileCC PlayerProfile::GetProfileCC() {

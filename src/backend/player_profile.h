@@ -24,9 +24,11 @@ class Currency {
   void setTotalCoins(int coins);
   void AddCoins(int amount);
   void SubtractCoins(int amount);
+  // Coins the backend already added to its balance (a reward it paid): no request goes out.
+  void CreditPaid(int amount);
 
  private:
-  void change(int amount, bool add);
+  void change(int amount, bool add, bool request = true);
   int _totalCoins = 0;
 };
 
@@ -68,6 +70,9 @@ class PlayerProfile {
   static void InitGameCounters(int gamesPlayed, int gamesWon);
   static void AddCoins(int amount);
   static void SubtractCoins(int amount);
+  // Coins the backend paid itself (an achievement's reward): the run's balance and the device copy follow,
+  // and no currency request is sent, since the backend's balance already holds them.
+  static void AddCoinsPaidByBackend(int amount);
   static PlayerProfileCC GetProfileCC();
   static const PlayerProfileCC& cachedProfileCC() { return _playerProfileCC; }
   static bool hasCurrency() { return _currency.has_value(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "backend/achievements_handler.h"
 #include "backend/backend_manager.h"
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
@@ -434,8 +435,9 @@ void IntroScreenUIController::onCoinsChanged(int prevBalance, int curBalance) {
 
 void IntroScreenUIController::onXPChanged(bool animate) {
   auto self = HandleAs<IntroScreenUIController>();
-  Game::GetPlayerLevel([self, animate](int level, float normalizedXP, bool, int, int) {
+  Game::GetPlayerLevel([self, animate](int level, float normalizedXP, bool didLevelup, int, int) {
     if (!self) return;
+    if (didLevelup) AchievementsHandler::CountLevelUp();
     if (self->mainMenuLevelLabel)
       self->mainMenuLevelLabel->SetText(Game::GetLocTxt(LKeys::LEVEL) + " " + std::to_string(level));
     UISlider* slider = self->_mainMenuProfileLevelSlider.Get();

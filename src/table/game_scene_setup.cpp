@@ -1,4 +1,5 @@
 // Table setup and dealing: from the table's start to the first turn.
+#include "backend/achievements_handler.h"
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
@@ -18,6 +19,12 @@ void GameScene::subscribe() {
   }));
   subscriptions_.push_back(Timer::onTimeOut.Subscribe([self](int seat) {
     if (self) self->onPlayTimeOut(seat);
+  }));
+  // A level reached at the table counts on the level achievements, as in the main menu.
+  subscriptions_.push_back(PlayerProfile::onPlayerXPModifiedEvent.Subscribe([](int) {
+    Game::GetPlayerLevel([](int, float, bool didLevelup, int, int) {
+      if (didLevelup) AchievementsHandler::CountLevelUp();
+    });
   }));
 }
 

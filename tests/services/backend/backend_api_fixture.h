@@ -37,6 +37,7 @@ class BackendApiTest : public BackendFixture {
     request.set(http::field::host, "127.0.0.1");
     request.set(http::field::content_type, "application/json");
     if (!ticket.empty()) request.set(http::field::authorization, "Bearer " + ticket);
+    if (!idempotencyKey_.empty()) request.set(kIdempotencyKeyHeader, idempotencyKey_);
     request.body() = body;
     request.prepare_payload();
     http::write(stream, request);
@@ -47,6 +48,7 @@ class BackendApiTest : public BackendFixture {
     auto& response = parser.get();
     Reply reply{static_cast<int>(response.result_int()),
                 nlohmann::json::parse(response.body(), nullptr, false), 0};
+    reply.replayed = response.find(kReplayedHeader) != response.end();
     if (auto it = response.find(http::field::retry_after); it != response.end())
       reply.retryAfter = std::stoi(std::string(it->value()));
     return reply;

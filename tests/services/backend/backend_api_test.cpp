@@ -337,6 +337,11 @@ class UnavailableStore : public storage::Store {
     Down();
   }
   std::vector<storage::Friend> GetFriends(const std::string&) override { Down(); }
+  std::vector<storage::AchievementProgress> GetAchievements(const std::string&) override { Down(); }
+  storage::AchievementAdvance AdvanceAchievement(const std::string&, const storage::AchievementStep&, int64_t,
+                                                 storage::RequestKey*) override {
+    Down();
+  }
 };
 
 TEST_F(BackendApiTest, StoreUnavailableAnswers1123) {

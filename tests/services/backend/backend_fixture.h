@@ -21,6 +21,7 @@ struct Reply {
   int status = 0;
   nlohmann::json body;
   int retryAfter = 0;
+  bool replayed = false;  // Idempotent-Replayed (over HTTP only)
 };
 
 inline constexpr int64_t kStartMs = 1797984000LL * 1000;  // Wednesday 2026-12-23 00:00 UTC
@@ -57,7 +58,7 @@ class BackendFixture : public ::testing::Test {
     return o;
   }
   virtual Reply Call(const std::string& op, const std::string& body, const std::string& ticket) {
-    auto r = service_->Handle({op, body, ticket, {}});
+    auto r = service_->Handle({op, body, ticket, idempotencyKey_});
     return {r.status, nlohmann::json::parse(r.body, nullptr, false), r.retryAfterSeconds};
   }
   Reply Call(const std::string& op, const nlohmann::json& body, const std::string& ticket) {
@@ -79,6 +80,7 @@ class BackendFixture : public ::testing::Test {
   std::shared_ptr<storage::Store> store_;
   BackendOptions options_;
   std::unique_ptr<BackendService> service_;
+  std::string idempotencyKey_;  // sent with every call while set
   std::atomic<int64_t> nowMs_{kStartMs};
   std::atomic<int64_t> steadyMs_{1000000};
 };

@@ -321,6 +321,78 @@ TEST_P(StoreTest, AKeyedWriteAppliesOnceAndRepeatsItsOutcome) {
   EXPECT_EQ(store_->GetBalances(p).at("CN"), 11200);
 }
 
+// An achievement step goes as far as the evidence read in its transaction, pays on completion once (up to
+// the balance's bound), and a keyed repeat is answered as the first time without paying again.
+TEST_P(StoreTest, AchievementStepsFollowTheEvidenceAndPayOnce) {
+  const auto p = NewPlayer("achiever");
+  const auto q = NewPlayer("friend-of-achiever");
+  const int64_t now = kMonday * 1000;
+  auto step = [&](const char* id, int64_t count, int64_t steps, const char* counter,
+                  RequestKey* key = nullptr, int64_t maxBalance = kNoBalanceLimit) {
+    AchievementStep s;
+    s.id = id;
+    s.count = count;
+    s.stepsToComplete = steps;
+    s.reward = 300;
+    s.maxBalance = maxBalance;
+    if (counter) {
+      s.counters = {counter};
+      s.earnedSteps = [counter](const AchievementEvidence& e) {
+        auto it = e.counters.find(counter);
+        return it == e.counters.end() ? int64_t{0} : it->second;
+      };
+    } else {
+      s.earnedSteps = [](const AchievementEvidence& e) { return e.friends; };
+    }
+    return store_->AdvanceAchievement(p, s, now, key);
+  };
+
+  EXPECT_EQ(step("friends2", 1, 2, nullptr).outcome, AchievementOutcome::kNotEarned);
+  ASSERT_EQ(store_->AddFriend(p, q, now), FriendOutcome::kAdded);
+  const auto one = step("friends2", 1, 2, nullptr);
+  EXPECT_EQ(one.outcome, AchievementOutcome::kAdvanced);
+  EXPECT_EQ(one.completedSteps, 1);
+  EXPECT_FALSE(one.completed);
+  EXPECT_EQ(step("friends2", 1, 2, nullptr).outcome, AchievementOutcome::kNotEarned);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000);
+
+  // Counter records as evidence; a count past the steps stops at them.
+  ASSERT_TRUE(store_->UpdatePlayerData(p, {{"gamesWon", "7", false}}, now));
+  EXPECT_EQ(step("win10", 8, 10, "gamesWon").outcome, AchievementOutcome::kNotEarned);  // 8 asked, 7 shown
+  RequestKey key{"a-1", "achievement win5", now};
+  const auto won = step("win5", 9, 5, "gamesWon", &key);
+  EXPECT_EQ(won.outcome, AchievementOutcome::kAdvanced);
+  EXPECT_EQ(won.completedSteps, 5);
+  EXPECT_TRUE(won.completed);
+  EXPECT_EQ(won.rewardPaid, 300);
+  EXPECT_EQ(won.balance, 1300);
+  RequestKey repeat{"a-1", "achievement win5", now};
+  const auto replay = step("win5", 9, 5, "gamesWon", &repeat);
+  EXPECT_TRUE(repeat.replayed);
+  EXPECT_EQ(replay.rewardPaid, 300);  // the first answer, repeated
+  EXPECT_EQ(replay.balance, 1300);
+  const auto late = step("win5", 1, 5, "gamesWon");
+  EXPECT_TRUE(late.completed);
+  EXPECT_EQ(late.rewardPaid, 0);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1300);
+
+  // A purse near its bound is filled to it, and the achievement still completes.
+  const auto capped = step("win1", 1, 1, "gamesWon", nullptr, 1400);
+  EXPECT_TRUE(capped.completed);
+  EXPECT_EQ(capped.rewardPaid, 100);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1400);
+
+  // Progress survives a restart; another player's is its own.
+  Open();
+  const auto progress = store_->GetAchievements(p);
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(progress[0].id, "friends2");
+  EXPECT_EQ(progress[0].completedSteps, 1);
+  EXPECT_EQ(progress[1].id, "win1");
+  EXPECT_TRUE(progress[2].completed);
+  EXPECT_TRUE(store_->GetAchievements(q).empty());
+}
+
 // A data value is bytes: a JSON string may carry a NUL, which a text column of PostgreSQL refuses.
 TEST_P(StoreTest, DataValuesKeepEveryByte) {
   const auto p = NewPlayer("byte-keeper");
