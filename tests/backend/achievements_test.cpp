@@ -6,6 +6,7 @@
 
 #include "backend/achievements_handler.h"
 #include "backend_manager_fixture.h"
+#include "common/toast.h"
 #include "support/offline_table.h"
 
 namespace ruvo::backend_testing {
@@ -13,6 +14,7 @@ namespace {
 
 using ZelkUiFramework::AchievementData;
 using ZelkUiFramework::AchievementsHandler;
+using ZelkUiFramework::LKeys;
 
 class AchievementsTest : public BackendManagerTest {
  protected:
@@ -22,6 +24,7 @@ class AchievementsTest : public BackendManagerTest {
         [this](const ZelkUiFramework::Achievement& a) { completed_.push_back(a.achievementID()); });
   }
   void TearDown() override {
+    Toasts::observer = nullptr;
     completions_.Reset();
     BackendManagerTest::TearDown();
   }
@@ -52,6 +55,8 @@ TEST_F(AchievementsTest, AFriendAddedCompletesTheFirstFriendAchievementAndTheSer
   EXPECT_NE(Record(ServerPayload(device), "achievements").find("\"_achievementID\":\"add1friend\""),
             std::string::npos);
 
+  std::vector<std::string> toasts;
+  Toasts::observer = [&](const std::string& message) { toasts.push_back(message); };
   const auto [friendId, ticket] = OtherPlayer("friend-of-achiever", "Bobby", "4");
   EXPECT_EQ(AwaitWrite([&](auto done) { Manager().AddFriend(friendId, done); }), (std::pair{true, 0}));
   // The three steps go out together and may be answered in any order.
@@ -60,6 +65,7 @@ TEST_F(AchievementsTest, AFriendAddedCompletesTheFirstFriendAchievementAndTheSer
            Progress("add25friends").completedSteps() == 1;
   }));
   EXPECT_EQ(completed_, std::vector<std::string>{"add1friend"});
+  EXPECT_EQ(toasts, std::vector<std::string>{Game::GetLocTxt(LKeys::ACHIEVEMENTUNLOCKED) + " First Friend"});
   EXPECT_FALSE(Progress("add25friends").completed());
   EXPECT_EQ(PlayerProfile::totalCoins(), 1100);
   EXPECT_EQ(ServerCoins(device), 1100);  // paid by the server, not asked for by the client
