@@ -20,6 +20,9 @@ TEST_F(IntroBackendE2E, AGuestRegistersLogsInAndTheMenuOpensOnlinePlay) {
   ASSERT_TRUE(Pump([&] { return OnMainMenu(); }))
       << "the login's setup leads to the main menu; screen " << Game::uiScreen << ", last dialog "
       << lastTitle << " | " << lastBody << ", logged in " << PlayerPreference::isLoggedIn();
+  // As in RegisterOnServer: the main menu counts as shown while its entry still runs, and a tap before the
+  // entry ends is dropped.
+  harness.Advance(1.0);
   auto* manager = BackendManager::instance();
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->loggedInToCurrentSession);
