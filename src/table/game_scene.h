@@ -77,6 +77,9 @@ class GameScene : public engine::Component {
   // This client became the host while the turn it is still ending had been ended by its player, whose
   // host did not live to name the next one: it names the successor once its own copy ends that turn.
   bool mNameSuccessorAtTurnEnd = false;
+  // Another client's shout that came before this copy put its player in the shout state (the drawn card
+  // still flying here): {shouter, for whom}, applied when the state comes; -1 when none.
+  int mEarlyShouter = -1, mEarlyShoutFor = -1;
   std::chrono::system_clock::time_point timeSinceTurn{}, timeBeforePause{}, timeAfterPause{};
   engine::Handle<CardManager> mCardManager;
   TableNetwork* mRoomMgr = nullptr;

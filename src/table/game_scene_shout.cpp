@@ -51,6 +51,11 @@ void GameScene::updateRuvoState(RuvoPlayer& player) {
   player.mRuvoActivated = true;
   mIsRuvoShouted = false;
   player.mRuvoPenalty += 1;
+  if (mEarlyShoutFor == player.mID) {
+    const int shouter = mEarlyShouter;
+    mEarlyShouter = mEarlyShoutFor = -1;
+    return onOnterPlayerShoutsRuvo(shouter, player.mID);
+  }
   const bool online = isOnlineGame() && mRoomMgr;
   if (player.mIsAI) {
     if (online) {
@@ -87,9 +92,19 @@ void GameScene::onPlayerShoutRuvo() {
     HideToastMessage(Game::GetLocTxt(static_cast<LKeys>(prompt)));
 }
 
+// The shouter's client sends its shout once its own copy has put the player in the shout state (at the
+// turn's start, or when a drawn card has landed there). A copy that is a moment behind may still have that
+// card in flight: the shout is kept for the running turn and applied when the state comes here. Dropped,
+// it left the shout unheard here alone, and this copy dealt the two penalty cards nobody else did.
 void GameScene::onOnterPlayerShoutsRuvo(int playerId, int forPlayerId) {
   setShown(mRuvoBtn, false);
   RuvoPlayer* target = getPlayer(forPlayerId);
+  if (target && !target->mRuvoActivated && target->mSeatID != YOU && target->mSeatID == mCurPlayerIndex &&
+      mLastPlayerID != mCurrentPlayerID) {
+    mEarlyShouter = playerId;
+    mEarlyShoutFor = forPlayerId;
+    return;
+  }
   if (!target || !target->mRuvoActivated) return;
   target->mRuvoActivated = false;
   if (target->mSeatID == YOU)

@@ -376,6 +376,7 @@ void GameScene::onplayerTapsEndTurn(int playerId, int ruvoPenalty) {
 void GameScene::onTurnOver(bool isShowRes, bool forceSwitch) {
   RuvoPlayer* current = getCurPlayer();
   mLastPlayerID = current ? current->mID : mCurrentPlayerID;
+  mEarlyShouter = mEarlyShoutFor = -1;
   if (isRoundEnded()) {
     mIsReset = false;
     mRoundEnd = true;

@@ -216,6 +216,40 @@ TEST_F(RemoteMoveTest, MovesOfTheSeatInTurnAreApplied) {
   EXPECT_EQ(table_->refusedMoves, 2);
 }
 
+// Ann draws the card that puts her in the shout state, shouts, and plays it. Her shout may reach this
+// copy while the drawn card is still flying here, before the state has come: it counts all the same.
+struct ShoutAfterADraw {
+  const char* name;
+  bool shouts;
+  bool beforeTheCardLands;
+  int penalties;
+};
+
+class ShoutAfterADrawTest : public RemoteMoveTest, public ::testing::WithParamInterface<ShoutAfterADraw> {};
+
+TEST_P(ShoutAfterADrawTest, CostsTwoCardsOnlyWhenNotHeard) {
+  const auto& c = GetParam();
+  setHand(1, {"g5"});
+  setDeck({"r5", "b2", "b3", "b4"});
+  table_->onDeckTapByOtherPlayer(1);
+  if (c.shouts && c.beforeTheCardLands) table_->onOnterPlayerShoutsRuvo(1, 1);
+  harness_.Advance(1);
+  ASSERT_EQ(table_->seat(1)->cardCount(), 2);
+  if (c.shouts && !c.beforeTheCardLands) table_->onOnterPlayerShoutsRuvo(1, 1);
+  table_->onDiscardSlotTap(1, "slot1", "r5", toInt(CardColor::Red));
+  ASSERT_TRUE(harness_.RunUntil([&] { return table_->mLastPlayerID == 1; }, 5));
+  harness_.Advance(1);
+  EXPECT_EQ(table_->refusedMoves, 0);
+  EXPECT_EQ(table_->stats.penalties, c.penalties);
+  EXPECT_EQ(table_->seat(1)->cardCount(), 1 + 2 * c.penalties);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shouts, ShoutAfterADrawTest,
+                         ::testing::Values(ShoutAfterADraw{"HeardWhileTheCardFlies", true, true, 0},
+                                           ShoutAfterADraw{"HeardOnceItLanded", true, false, 0},
+                                           ShoutAfterADraw{"NotShouted", false, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OnlineTableTest, HumanWhoLeavesAfterTimingOutIsDrawnForAndPlayedByTheComputer) {
   openOnline(Mode::OnlineRandom, 3, 1, 1, {{1, "Ann"}, {2, "Bea"}, {3, "Cem"}});
   seatAndDeal({1, 2, 3}, {}, pack(5));
