@@ -23,14 +23,17 @@ class OnlineFaultTest : public OnlinePlayTest {
  protected:
   // Starts `count` traced clients of one random room, each with a preferences file of its own (as a
   // player's device has), and waits until each has joined it.
+  // The seeds make games that are short whichever client hosts (the deal follows the host's seed, the
+  // play every client's): with 41 and 42 a two-seat game took 11 turns or 116, as the host happened to be.
   std::vector<Member> StartTable(int count, double scale = kScale,
                                  const std::vector<std::string>& extra = {}) {
+    const int firstSeed = count == 2 ? 11 : 41;
     std::vector<Member> members;
     for (int i = 0; i < count; ++i) {
       auto args = Random(count, 1);
       args.insert(args.end(), {"--prefs", PrefsOf(clients_.size())});
       args.insert(args.end(), extra.begin(), extra.end());
-      members.emplace_back().client = AddClient(args, 41 + i, scale);
+      members.emplace_back().client = AddClient(args, firstSeed + i, scale);
     }
     for (auto& m : members) {
       auto joined =
