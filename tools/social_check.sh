@@ -154,7 +154,9 @@ run() {
   typed a "$bid"
   tap a '/AddFriendWindow/SendButton$' 1.0
   wait_for a "^notice .*Bruno" 1 10 || return 1
-  tap b '/FriendRequestNotification/Panel/AcceptButton$' 0.3 15
+  wait_control b '/FriendRequestNotification/Panel/AcceptButton$' 15 || return 1
+  sleep 1.0  # the panel slides in for 0.5 s; a tap on a moving button misses
+  tap b '/FriendRequestNotification/Panel/AcceptButton$' 0.3
   shot friend_request
   sleep 0.3
   wait_for a "^notice Bruno accepted" 1 15 || return 1
@@ -170,7 +172,9 @@ run() {
   shot challenge_bet_window
   tap a '/BetSelectionWindow/PlayButton$' 0.5
   wait_for a "^scene GameScene" 1 20 || return 1
-  tap b '/GameRequestNotification/Panel/AcceptButton$' 0.3 30
+  wait_control b '/GameRequestNotification/Panel/AcceptButton$' 30 || return 1
+  sleep 1.0  # the panel slides in for 0.5 s; a tap on a moving button misses
+  tap b '/GameRequestNotification/Panel/AcceptButton$' 0.3
   shot invitation
   wait_for b "^scene GameScene" 1 20 || return 1
   wait_for a "^notice Bruno is joining" 1 20 || return 1
