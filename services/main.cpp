@@ -1,6 +1,7 @@
 // ruvo-server: the room service, the chat service and the game backend behind one port.
 //   ruvo-server [--config FILE] [--port N] [--address IP] [--data DIR] [--threads N] [--port-file FILE]
 //               [--store sqlite|postgresql://USER@HOST:PORT/DB] [--secret-file FILE]
+//               [--tls-cert FILE --tls-key FILE] [--allow-plain-tcp]
 //               [--redis redis://HOST:PORT [--advertise HOST:PORT]]
 // With --redis the node is one of a cluster: rooms are found through the directory on Redis (a room lives
 // on one node, the others send its joiners there), and chat and presence reach users on every node.
@@ -80,7 +81,8 @@ void RaiseOpenFileLimit() {
 
 int main(int argc, char** argv) {
   CLI::App app{"ruvo-server: room, chat and backend services"};
-  std::string configPath, dataDir, address, portFile, store, secretFile;
+  std::string configPath, dataDir, address, portFile, store, secretFile, tlsCert, tlsKey;
+  bool allowPlainTcp = false;
   int port = -1, threads = 0;
   app.add_option("--config", configPath, "JSON configuration file");
   app.add_option("--port", port, "TCP port (0: any free port)")->check(CLI::Range(0, 65535));
@@ -100,6 +102,12 @@ int main(int argc, char** argv) {
   app.add_option(
       "--advertise", advertise,
       "HOST:PORT other nodes hand to clients for this node's rooms (default: the listening address)");
+  app.add_option("--tls-cert", tlsCert,
+                 "TLS certificate chain (PEM) for every endpoint: HTTPS and WSS on the one port");
+  app.add_option("--tls-key", tlsKey, "private key (PEM) of the TLS certificate");
+  app.add_flag("--allow-plain-tcp", allowPlainTcp,
+               "listen without TLS on an address other than loopback (a node behind a load balancer that "
+               "ends TLS for it)");
   CLI11_PARSE(app, argc, argv);
 
   json config = json::object();
@@ -116,6 +124,10 @@ int main(int argc, char** argv) {
   options.port = static_cast<uint16_t>(port >= 0 ? port : Setting<int>(config, "port", 7350));
   options.threads = threads > 0 ? threads : Setting<int>(config, "threads", 4);
   options.blockingThreads = Setting<int>(config, "blocking_threads", options.blockingThreads);
+  const json tls = config.value("tls", json::object());
+  options.tlsCertFile = tlsCert.empty() ? Setting<std::string>(tls, "cert", "") : tlsCert;
+  options.tlsKeyFile = tlsKey.empty() ? Setting<std::string>(tls, "key", "") : tlsKey;
+  options.allowPlainTcp = allowPlainTcp || Setting<bool>(config, "allow_plain_tcp", false);
   options.blockingNice = Setting<int>(config, "blocking_nice", options.blockingNice);
   const fs::path data = dataDir.empty()
                             ? fs::path(Setting<std::string>(config, "data", DefaultDataDir().string()))

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libtweeny-dev
   librsvg2-dev libcairo2-dev librlottie-dev
   libsqlite3-dev libsqlitecpp-dev
-  libpqxx-dev postgresql
+  libpqxx-dev postgresql openssl
   libhiredis-dev redis-server
   libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev

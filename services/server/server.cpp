@@ -32,6 +32,7 @@ struct ServerShared {
   std::shared_ptr<ConnectionRegistry> registry;
   std::shared_ptr<MemoryBudget> budget;
   WorkPool& blocking;
+  net::ssl::context* tls;  // null: plain TCP
 };
 
 namespace {
@@ -48,21 +49,32 @@ std::string PeerText(const tcp::socket& socket) {
 class HttpSession : public TrackedConnection, public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(tcp::socket socket, ServerShared state)
-      : stream_(std::move(socket)), state_(std::move(state)), remote_(PeerText(stream_.socket())) {}
+      : stream_(beast::tcp_stream(std::move(socket)), state.tls),
+        state_(std::move(state)),
+        remote_(PeerText(stream_.Tcp().socket())) {}
   ~HttpSession() override {
     if (id_ != 0) state_.registry->Remove(id_);
   }
 
   void Run() {
     id_ = state_.registry->Add(weak_from_this());
-    DoRead();
+    if (!stream_.Tls()) return DoRead();
+    stream_.Tcp().expires_after(state_.options.httpTimeout);
+    stream_.AsyncHandshake(net::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) {
+        // Scanners and clients that do not trust the certificate end here; not worth a warning each.
+        spdlog::debug("http {} from {}: TLS handshake failed: {}", self->id_, self->remote_, ec.message());
+        return self->Close();
+      }
+      self->DoRead();
+    });
   }
 
   void Shutdown() override {
     net::post(stream_.get_executor(), [self = shared_from_this()] {
       beast::error_code ignored;
-      self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-      self->stream_.socket().close(ignored);
+      self->stream_.Tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
+      self->stream_.Tcp().socket().close(ignored);
     });
   }
   void Abandon() override {}
@@ -74,7 +86,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
     parser_.emplace();
     // The route's limit is applied once the head is known; until then only the head's own limit holds.
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    stream_.expires_after(state_.options.httpTimeout);
+    stream_.Tcp().expires_after(state_.options.httpTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHead(ec); });
   }
@@ -198,7 +210,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
       response.keep_alive(false);
       return Write(std::move(response));
     }
-    stream_.expires_never();
+    stream_.Tcp().expires_never();
     auto session = std::make_shared<WebSocketSession>(std::move(stream_), endpoint->second, state_.registry,
                                                       remote_, path);
     session->Run(std::move(request));
@@ -224,7 +236,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
       }
     }
     auto shared = std::make_shared<HttpResponse>(std::move(response));
-    stream_.expires_after(state_.options.httpTimeout);
+    stream_.Tcp().expires_after(state_.options.httpTimeout);
     http::async_write(stream_, *shared,
                       [self = shared_from_this(), shared,
                        hold = std::make_shared<BudgetHold>(std::move(hold))](beast::error_code ec, size_t) {
@@ -237,7 +249,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
 
   void Close() {
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.Tcp().socket().shutdown(tcp::socket::shutdown_send, ignored);
     if (refused_) Drain();
   }
 
@@ -246,7 +258,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   void Drain() {
     refused_ = false;
     drain_ = std::make_unique<std::array<char, 4096>>();
-    stream_.expires_after(state_.options.refusalLinger);
+    stream_.Tcp().expires_after(state_.options.refusalLinger);
     DrainMore();
   }
   void DrainMore() {
@@ -255,7 +267,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
     });
   }
 
-  beast::tcp_stream stream_;
+  ruvo::net::MaybeTlsStream stream_;
   ServerShared state_;
   std::string remote_;
   uint64_t id_ = 0;
@@ -382,8 +394,15 @@ bool Server::Start(std::string* whyNot) {
     *whyNot = "not an IP address: " + options_.address;
     return false;
   }
+  if (!options_.tlsCertFile.empty() || !options_.tlsKeyFile.empty()) {
+    if (!LoadTls(whyNot)) return false;
+  } else if (!address.is_loopback() && !options_.allowPlainTcp) {
+    *whyNot = "plain TCP only on a loopback address: give a TLS certificate and key for " + options_.address +
+              ", or allow plain TCP (behind a load balancer that ends TLS)";
+    return false;
+  }
   listener_ = std::make_shared<Listener>(
-      ios_, ServerShared{options_, router_, webSockets_, registry_, budget_, *blocking_});
+      ios_, ServerShared{options_, router_, webSockets_, registry_, budget_, *blocking_, tls_.get()});
   if (!listener_->Open(tcp::endpoint(address, options_.port), whyNot)) {
     listener_.reset();
     return false;
@@ -404,7 +423,36 @@ bool Server::Start(std::string* whyNot) {
       }
     });
   }
-  spdlog::info("listening on {}:{} with {} I/O threads", options_.address, port_, threads);
+  spdlog::info("listening on {}:{} ({}) with {} I/O threads", options_.address, port_,
+               tls_ ? "TLS" : "plain TCP", threads);
+  return true;
+}
+
+bool Server::LoadTls(std::string* whyNot) {
+  if (options_.tlsCertFile.empty() || options_.tlsKeyFile.empty()) {
+    *whyNot = "TLS needs both a certificate and a key";
+    return false;
+  }
+  auto context = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
+  context->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                       net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
+                       net::ssl::context::no_tlsv1_1 | net::ssl::context::single_dh_use);
+  beast::error_code ec;
+  context->use_certificate_chain_file(options_.tlsCertFile, ec);
+  if (ec) {
+    *whyNot = "cannot use the TLS certificate " + options_.tlsCertFile + ": " + ec.message();
+    return false;
+  }
+  context->use_private_key_file(options_.tlsKeyFile, net::ssl::context::pem, ec);
+  if (ec) {
+    *whyNot = "cannot use the TLS key " + options_.tlsKeyFile + ": " + ec.message();
+    return false;
+  }
+  if (SSL_CTX_check_private_key(context->native_handle()) != 1) {
+    *whyNot = "the TLS key " + options_.tlsKeyFile + " does not belong to the certificate";
+    return false;
+  }
+  tls_ = std::move(context);
   return true;
 }
 

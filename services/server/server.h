@@ -7,6 +7,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -25,6 +26,13 @@ namespace ruvo::services {
 struct ServerOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 0;  // 0: an ephemeral port, see Server::Port()
+  // TLS for every connection (HTTP and WebSocket) when both are given: the certificate chain and the
+  // private key, PEM files.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
+  // Without TLS the server listens only on a loopback address, unless this is set (a node behind a load
+  // balancer that ends TLS for it, on a private network).
+  bool allowPlainTcp = false;
   int threads = 2;
   int blockingThreads = 64;  // for handlers added with HandlerThread::kBlocking (the backend's)
   // Their nice value; above 0 the I/O threads run first when the CPU is short (setting blocking_nice). Nice
@@ -63,10 +71,12 @@ class Server {
   // For services' timers; their handlers run on an I/O thread.
   boost::asio::any_io_executor Executor() { return ios_.front()->get_executor(); }
 
-  // Binds and starts the I/O threads. False (with the reason) when the address cannot be bound.
+  // Binds and starts the I/O threads. False (with the reason) when the address cannot be bound, the TLS
+  // files cannot be used, or plain TCP is asked for on an address other than loopback.
   bool Start(std::string* whyNot);
   // The bound port, once started.
   uint16_t Port() const { return port_; }
+  bool Tls() const { return tls_ != nullptr; }
   // Bytes of HTTP bodies held now, counted against maxInFlightBytes.
   size_t InFlightBytes() const { return budget_->Used(); }
   // Refuses new connections, closes open ones (1001 going away), lets the blocking handlers that were
@@ -75,6 +85,7 @@ class Server {
 
  private:
   class Listener;
+  bool LoadTls(std::string* whyNot);
 
   ServerOptions options_;
   HttpRouter router_;
@@ -86,6 +97,7 @@ class Server {
   std::shared_ptr<ConnectionRegistry> registry_;
   std::shared_ptr<MemoryBudget> budget_;
   std::unique_ptr<WorkPool> blocking_;
+  std::unique_ptr<boost::asio::ssl::context> tls_;
   std::shared_ptr<Listener> listener_;
   std::vector<std::thread> threads_;
   uint16_t port_ = 0;

@@ -10,7 +10,7 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
-WebSocketSession::WebSocketSession(beast::tcp_stream stream, const WebSocketEndpoint& endpoint,
+WebSocketSession::WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSocketEndpoint& endpoint,
                                    std::shared_ptr<ConnectionRegistry> registry, std::string remoteAddress,
                                    std::string path)
     : ws_(std::move(stream)),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wire/maybe_tls_stream.h"
 #include "services/server/connection_registry.h"
 #include "services/server/websocket_endpoint.h"
 
@@ -18,7 +19,7 @@ class WebSocketSession : public WebSocketConnection,
                          public TrackedConnection,
                          public std::enable_shared_from_this<WebSocketSession> {
  public:
-  WebSocketSession(boost::beast::tcp_stream stream, const WebSocketEndpoint& endpoint,
+  WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSocketEndpoint& endpoint,
                    std::shared_ptr<ConnectionRegistry> registry, std::string remoteAddress, std::string path);
   ~WebSocketSession() override;
 
@@ -48,7 +49,7 @@ class WebSocketSession : public WebSocketConnection,
   void StartClose();
   void Finish(const std::string& why);
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<ruvo::net::MaybeTlsStream> ws_;
   boost::beast::flat_buffer buffer_;
   const WebSocketEndpoint& endpoint_;
   std::shared_ptr<ConnectionRegistry> registry_;

@@ -7,6 +7,9 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 
+#include "platform/wire/maybe_tls_stream.h"
+#include "platform/net/tls_client.h"
+
 namespace ruvo::net {
 
 namespace beast = boost::beast;
@@ -17,9 +20,16 @@ using tcp = asio::ip::tcp;
 class WebSocketClient::Connection : public std::enable_shared_from_this<WebSocketClient::Connection> {
  public:
   Connection(asio::io_context& io, Options options, Callbacks callbacks)
-      : resolver_(io), ws_(io), options_(options), callbacks_(std::move(callbacks)) {}
+      : tls_(options.tls ? MakeTlsClientContext(options.caFile, &tlsProblem_) : nullptr),
+        resolver_(io),
+        ws_(io, tls_.get()),
+        options_(options),
+        callbacks_(std::move(callbacks)) {}
 
   void Start(std::string host, uint16_t port, std::string path) {
+    if (options_.tls && !tls_) return Finish(tlsProblem_);
+    if (tls_ && !ExpectServerName(ws_.next_layer().NativeTls(), host))
+      return Finish("cannot check the server's name " + host);
     host_ = host + ":" + std::to_string(port);
     path_ = std::move(path);
     resolver_.async_resolve(
@@ -65,7 +75,11 @@ class WebSocketClient::Connection : public std::enable_shared_from_this<WebSocke
           if (ec) return self->Finish("cannot connect to the server: " + ec.message());
           beast::error_code ignored;
           beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-          self->DoHandshake();
+          if (!self->tls_) return self->DoHandshake();
+          self->ws_.next_layer().AsyncHandshake(asio::ssl::stream_base::client, [self](beast::error_code ec) {
+            if (ec) return self->Finish("TLS with the server failed: " + TlsFailureText(ec));
+            self->DoHandshake();
+          });
         });
   }
 
@@ -138,8 +152,10 @@ class WebSocketClient::Connection : public std::enable_shared_from_this<WebSocke
     if (onClosed) onClosed(why);
   }
 
+  std::string tlsProblem_;
+  std::unique_ptr<asio::ssl::context> tls_;  // before ws_, which refers to it
   tcp::resolver resolver_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<MaybeTlsStream> ws_;
   beast::flat_buffer buffer_;
   Options options_;
   Callbacks callbacks_;

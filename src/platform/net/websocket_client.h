@@ -22,6 +22,10 @@ class WebSocketClient {
     // Keep-alive: the client pings when the line is quiet and drops a server silent for this long.
     std::chrono::milliseconds idleTimeout{10'000};
     size_t maxMessageBytes = 4 << 20;
+    // wss://: TLS with the server's certificate checked against the system's authorities, or only against
+    // `caFile` (PEM) when given, and its name or IP address against the host connected to.
+    bool tls = false;
+    std::string caFile;
   };
   struct Callbacks {
     std::function<void()> onOpen;
