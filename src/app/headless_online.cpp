@@ -160,7 +160,7 @@ int RunHeadlessOnline(const AppOptions& options, const HeadlessOnlineOptions& on
   LoadAssets(options);
   CreateServices(engine, nullptr);
   RegisterScenes(engine);
-  auto services = InstallOnline(engine, ConfiguredServer(online.server));
+  auto services = InstallOnline(engine, ConfiguredServer(online.server), ConfiguredCa(online.caFile));
   // However the run ends, what the backend was sent is answered before the process goes.
   struct WritesFinisher {
     engine::Engine& engine;

@@ -26,6 +26,7 @@ struct HeadlessOnlineOptions {
   std::string joinCode;
   int games = 1;
   std::string server;    // HOST:PORT; empty: the settings file, else the embedded default
+  std::string caFile;    // a private authority of the server's certificate; empty: the settings file's
   double timeScale = 1;  // the client's own clock runs this much faster; the server's does not
   uint64_t seed = 1;
   std::string prefsFile;  // keeps the guest identity across runs (a restarted client is the same player)

@@ -58,13 +58,18 @@ int main(int argc, char** argv) {
                "snapshots and computer-played seats");
   cli.add_flag("--still", ruvo::app::galleryStill,
                "Gallery without its endless animations (to check idling)");
-  std::string onlineMode, joinCode, server, prefsFile, chatSay;
+  std::string onlineMode, joinCode, server, prefsFile, chatSay, caFile;
   bool create = false, forgeMove = false;
   int games = 1;
   double timeScale = 1;
-  cli.add_option("--server", server,
-                 "Online services at HOST:PORT (default: the settings file's \"server\", else the services "
-                 "of this machine, started when none runs)");
+  cli.add_option(
+      "--server", server,
+      "Online services at [https://]HOST:PORT (TLS unless the host is loopback or the address says "
+      "http://; default: the settings file's \"server\", else the services "
+      "of this machine, started when none runs)");
+  cli.add_option("--ca", caFile,
+                 "PEM file of the private certificate authority of the --server's TLS certificate (default: "
+                 "the settings file's \"ca\", else the system's authorities)");
   cli.add_option("--online", onlineMode,
                  "With --headless --bot: play online, in a random room or a private one (with --create or "
                  "--join); SIGUSR1 sends the client to the background, SIGUSR2 brings it back")
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
     online.joinCode = joinCode;
     online.games = games;
     online.server = server;
+    online.caFile = caFile;
     online.timeScale = timeScale;
     online.prefsFile = prefsFile;
     online.forgeMove = forgeMove;
@@ -168,7 +174,8 @@ int main(int argc, char** argv) {
   ruvo::app::LoadAssets(options);
   ruvo::app::CreateServices(engine, std::make_shared<ruvo::sdl::MixerAudio>());
   ruvo::app::RegisterScenes(engine);
-  auto onlineServices = ruvo::app::InstallOnline(engine, ruvo::app::ConfiguredServer(server));
+  auto onlineServices =
+      ruvo::app::InstallOnline(engine, ruvo::app::ConfiguredServer(server), ruvo::app::ConfiguredCa(caFile));
   std::vector<ruvo::engine::Subscription> traces;
   if (trace) ruvo::app::TraceScenesAndScreens(engine, traces);
   engine.Scenes().LoadScene(gallery ? ruvo::app::kGalleryScene : ruvo::app::kBootScene);

@@ -21,13 +21,22 @@ std::filesystem::path SettingsFile() {
   return engine::Preferences::DefaultFile().parent_path() / "settings.json";
 }
 
-std::string ConfiguredServer(const std::string& commandLine) {
-  if (!commandLine.empty()) return commandLine;
+namespace {
+std::string SettingsText(const char* key) {
   std::ifstream in(SettingsFile());
   if (!in) return {};
   const auto settings = nlohmann::json::parse(in, nullptr, false);
-  if (!settings.is_object() || !settings.contains("server") || !settings["server"].is_string()) return {};
-  return settings["server"].get<std::string>();
+  if (!settings.is_object() || !settings.contains(key) || !settings[key].is_string()) return {};
+  return settings[key].get<std::string>();
+}
+}  // namespace
+
+std::string ConfiguredServer(const std::string& commandLine) {
+  return commandLine.empty() ? SettingsText("server") : commandLine;
+}
+
+std::string ConfiguredCa(const std::string& commandLine) {
+  return commandLine.empty() ? SettingsText("ca") : commandLine;
 }
 
 namespace {
@@ -43,8 +52,10 @@ void LogInBackendManager(engine::Engine& engine) {
 }
 }  // namespace
 
-std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server) {
+std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server,
+                                              const std::string& caFile) {
   auto services = std::make_unique<OnlineServices>(server, engine.Dispatch());
+  services->SetCertificateAuthority(caFile);
   OnlineServices* raw = services.get();
   RoomNetworkManager::services = raw;
   BackendManager::services = raw;

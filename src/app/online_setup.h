@@ -21,10 +21,14 @@ namespace ruvo::app {
 std::filesystem::path SettingsFile();
 // `commandLine` when given, else the settings file's "server", else empty (the embedded default).
 std::string ConfiguredServer(const std::string& commandLine);
+// `commandLine` when given, else the settings file's "ca", else empty (the system's authorities): the PEM
+// file of a private authority that signed the configured server's certificate.
+std::string ConfiguredCa(const std::string& commandLine);
 
 // Creates the room manager in the persistent scene and installs the network check and the reachability
 // probe. The services object must outlive the engine's frames.
-std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server);
+std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std::string& server,
+                                              const std::string& caFile = "");
 
 // Before the process ends, once the frames have stopped: waits up to `timeout` for the backend's answers
 // to what was sent (the coins of a game just won, the last counters), handling each as the frames would,

@@ -65,7 +65,7 @@ void ChatManager::Attempt() {
 
 void ChatManager::Connect(const Login& login) {
   client_ = std::make_unique<chat::ChatClient>(mainThread_, Listener());
-  client_->Connect(login.host, login.port, appId_, login.ticket);
+  client_->Connect(login.host, login.port, appId_, login.ticket, login.tls, login.caFile);
 }
 
 chat::ChatListener ChatManager::Listener() {

@@ -28,6 +28,8 @@ class ChatManager {
     std::string host;
     uint16_t port = 0;
     std::string ticket;
+    bool tls = false;
+    std::string caFile;
   };
   // Asked before every connection attempt (a ticket may have to be fetched first); answers through `done`,
   // on the main thread, at once or later.

@@ -10,18 +10,45 @@
 #include "platform/backendsvc/backend_client.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preferences.h"
+#include "platform/net/tls_client.h"
+#include "platform/wire/maybe_tls_stream.h"
 #include "services/embedded/embedded_services.h"
 
 namespace ruvo {
 
+namespace {
+
+bool IsLoopbackHost(const std::string& host) {
+  if (host == "localhost") return true;
+  boost::system::error_code notAnAddress;
+  const auto address = boost::asio::ip::make_address(host, notAnAddress);
+  return !notAnAddress && address.is_loopback();
+}
+
+}  // namespace
+
 std::optional<ServerAddress> ServerAddress::Parse(const std::string& text) {
   ServerAddress out;
-  std::string portText = text;
-  if (const auto colon = text.rfind(':'); colon != std::string::npos) {
-    out.host = text.substr(0, colon);
-    portText = text.substr(colon + 1);
+  std::string rest = text;
+  std::optional<bool> tls;
+  for (const auto& [scheme, secure] : {std::pair{"https://", true}, std::pair{"wss://", true},
+                                       std::pair{"http://", false}, std::pair{"ws://", false}}) {
+    const std::string prefix = scheme;
+    if (rest.rfind(prefix, 0) == 0) {
+      tls = secure;
+      rest = rest.substr(prefix.size());
+      break;
+    }
+  }
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  std::string portText = rest;
+  if (const auto colon = rest.rfind(':'); colon != std::string::npos) {
+    out.host = rest.substr(0, colon);
+    portText = rest.substr(colon + 1);
   }
   if (out.host.empty()) out.host = "127.0.0.1";
+  if (out.host.find_first_of("/?#@ ") != std::string::npos) return std::nullopt;
+  out.tls = tls.value_or(!IsLoopbackHost(out.host));
   if (portText.empty() || portText.size() > 5 ||
       portText.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
@@ -35,15 +62,24 @@ bool ServerAnswersHealthCheck(const ServerAddress& server, int timeoutMs) {
   namespace beast = boost::beast;
   namespace http = beast::http;
   boost::asio::io_context io;
-  beast::tcp_stream stream(io);
+  std::unique_ptr<boost::asio::ssl::context> tls;
+  if (server.tls) {
+    std::string why;
+    tls = net::MakeTlsClientContext(server.caFile, &why);
+    if (!tls) {
+      engine::log::Warn("online: {}", why);
+      return false;
+    }
+  }
+  net::MaybeTlsStream stream(io, tls.get());
+  if (tls && !net::ExpectServerName(stream.NativeTls(), server.host)) return false;
   beast::error_code ec;
   boost::asio::ip::tcp::resolver resolver(io);
   const auto endpoints = resolver.resolve(server.host, std::to_string(server.port), ec);
   if (ec) return false;
-  stream.expires_after(std::chrono::milliseconds(timeoutMs));
+  stream.Tcp().expires_after(std::chrono::milliseconds(timeoutMs));
   bool ok = false;
-  stream.async_connect(endpoints, [&](beast::error_code connectError, const auto&) {
-    if (connectError) return;
+  auto ask = [&] {
     auto request = std::make_shared<http::request<http::empty_body>>(http::verb::head, "/healthz", 11);
     request->set(http::field::host, server.host);
     http::async_write(stream, *request, [&, request](beast::error_code writeError, size_t) {
@@ -55,9 +91,21 @@ bool ServerAnswersHealthCheck(const ServerAddress& server, int timeoutMs) {
         ok = !readError && parser->get().result() == http::status::ok;
       });
     });
+  };
+  stream.Tcp().async_connect(endpoints, [&](beast::error_code connectError, const auto&) {
+    if (connectError) return;
+    if (!tls) return ask();
+    stream.AsyncHandshake(boost::asio::ssl::stream_base::client, [&](beast::error_code handshakeError) {
+      if (handshakeError) {
+        engine::log::Warn("online: TLS with {} failed: {}", server.Text(),
+                          net::TlsFailureText(handshakeError));
+        return;
+      }
+      ask();
+    });
   });
   io.run();
-  stream.socket().close(ec);
+  stream.Tcp().socket().close(ec);
   return ok;
 }
 
@@ -75,7 +123,7 @@ bool OnlineServices::Locate(std::string* whyNot) {
   if (!configured_.empty()) {
     auto parsed = ServerAddress::Parse(configured_);
     if (!parsed) {
-      if (whyNot) *whyNot = "the server address \"" + configured_ + "\" is not HOST:PORT";
+      if (whyNot) *whyNot = "the server address \"" + configured_ + "\" is not [https://]HOST:PORT";
       return false;
     }
     address_ = *parsed;
@@ -87,9 +135,14 @@ bool OnlineServices::Locate(std::string* whyNot) {
       if (whyNot) *whyNot = why;
       return false;
     }
-    address_ = {embedded_->Host(), embedded_->Port()};
+    address_ = ServerAddress{};
+    address_.host = embedded_->Host();
+    address_.port = embedded_->Port();
   }
-  backend_ = std::make_unique<backendsvc::BackendClient>("http://" + address_.Text(), mainThread_);
+  address_.caFile = caFile_;
+  backendsvc::BackendClientOptions backendOptions;
+  backendOptions.caFile = caFile_;
+  backend_ = std::make_unique<backendsvc::BackendClient>(address_.HttpBase(), mainThread_, backendOptions);
   return true;
 }
 

@@ -29,9 +29,16 @@ namespace ruvo {
 struct ServerAddress {
   std::string host;
   uint16_t port = 0;
-  // "HOST:PORT" (a bare port means 127.0.0.1); nothing when it does not parse.
+  // TLS (https:// and wss://), the certificate checked against the system's authorities or `caFile`.
+  bool tls = false;
+  std::string caFile;  // PEM file of a private certificate authority; empty: the system's
+  // "[SCHEME://]HOST:PORT" (a bare port means 127.0.0.1); nothing when it does not parse. "https://" or
+  // "wss://" asks for TLS and "http://" or "ws://" for plain TCP; without a scheme a loopback host is
+  // reached over plain TCP and any other over TLS.
   static std::optional<ServerAddress> Parse(const std::string& text);
   std::string Text() const { return host + ":" + std::to_string(port); }
+  // The backend's base URL.
+  std::string HttpBase() const { return (tls ? "https://" : "http://") + Text(); }
 };
 
 // HEAD /healthz of a server; false when it does not answer 200 within `timeoutMs`.
@@ -44,6 +51,8 @@ class OnlineServices {
 
   // `configured` empty: the embedded default. `mainThread` runs the login callbacks (the engine's queue).
   OnlineServices(std::string configured, engine::DispatchQueue& mainThread);
+  // A PEM file of the private authority that signed a configured server's certificate. Before Locate().
+  void SetCertificateAuthority(std::string caFile) { caFile_ = std::move(caFile); }
   ~OnlineServices();
 
   // Finds or starts the services; false (with the reason) when there are none.
@@ -78,6 +87,7 @@ class OnlineServices {
 
  private:
   std::string configured_;
+  std::string caFile_;
   engine::DispatchQueue& mainThread_;
   ServerAddress address_;
   std::unique_ptr<embedded::EmbeddedServices> embedded_;

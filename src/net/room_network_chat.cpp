@@ -66,6 +66,8 @@ void RoomNetworkManager::InitChat() {
       login.ok = ok && online->LoggedIn();
       login.host = online->Address().host;
       login.port = online->Address().port;
+      login.tls = online->Address().tls;
+      login.caFile = online->Address().caFile;
       login.ticket = online->Ticket();
       done(login);
     });

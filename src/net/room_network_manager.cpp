@@ -150,6 +150,8 @@ void RoomNetworkManager::Connect() {
     room::RoomClientSettings settings;
     settings.host = services->Address().host;
     settings.port = services->Address().port;
+    settings.tls = services->Address().tls;
+    settings.caFile = services->Address().caFile;
     settings.appId = SkinData().roomServiceAppID.empty() ? "ruvo" : SkinData().roomServiceAppID;
     // Clients with different version strings never meet.
     settings.gameVersion = std::to_string(SkinData().gameVersion);

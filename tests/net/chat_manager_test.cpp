@@ -73,7 +73,7 @@ class ChatManagerTest : public ::testing::Test {
   ChatManager::LoginSource LoginAs(const std::string& player, int* asked = nullptr) {
     return [this, player, asked](std::function<void(const ChatManager::Login&)> done) {
       if (asked) ++*asked;
-      done({true, "127.0.0.1", service_->Port(), service_->Ticket(player)});
+      done({true, "127.0.0.1", service_->Port(), service_->Ticket(player), false, ""});
     };
   }
   // Drains the queue and runs the managers' frames (the test's clock stands still) until `done` holds.
@@ -157,7 +157,7 @@ TEST_F(ChatManagerTest, PausesLongerAfterEachFailedAttemptAndNeverAfterStop) {
       [&](std::function<void(const ChatManager::Login&)> done) {
         ++asked;
         // Every other attempt gets no login at all (the backend did not answer): it waits the same way.
-        done({asked % 2 == 1, "127.0.0.1", port, "ticket"});
+        done({asked % 2 == 1, "127.0.0.1", port, "ticket", false, ""});
       },
       "ruvo");
   const double expected[] = {0.5, 1, 2, 4, 8, 16, 30, 30};
@@ -189,14 +189,15 @@ TEST_F(ChatManagerTest, ALoginAnswerAfterStopOrDestructionIsIgnored) {
   auto m = Make(heard);
   m->Start([&](std::function<void(const ChatManager::Login&)> done) { late = std::move(done); }, "ruvo");
   m->Stop();
-  late({true, "127.0.0.1", service_->Port(), service_->Ticket("AAAA000000000001")});
+  late({true, "127.0.0.1", service_->Port(), service_->Ticket("AAAA000000000001"), false, ""});
   Pump(m.get(), 20);
   EXPECT_FALSE(m->Connected());
   EXPECT_EQ(heard.connections, 0);
 
   m->Start([&](std::function<void(const ChatManager::Login&)> done) { late = std::move(done); }, "ruvo");
   m.reset();
-  late({true, "127.0.0.1", service_->Port(), service_->Ticket("AAAA000000000001")});  // must not crash
+  late({true, "127.0.0.1", service_->Port(), service_->Ticket("AAAA000000000001"), false,
+        ""});  // must not crash
   queue_.Drain();
 }
 

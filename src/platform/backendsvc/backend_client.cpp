@@ -116,6 +116,7 @@ void BackendClient::Send(const std::string& operation, const json& body, Backend
   call.url = baseUrl_ + "/api/" + operation;
   call.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
   call.timeoutMs = options_.timeoutMs;
+  call.caFile = options_.caFile;
   if (kind != Kind::kLogin) {
     std::lock_guard lock(mutex_);
     if (ticket_.empty()) {
@@ -162,8 +163,10 @@ void BackendClient::Fetch(const std::string& path, size_t maxBytes,
   HttpCall call;
   call.url = baseUrl_ + path;
   call.get = true;
+  call.caFile = options_.caFile;
   call.maxBodyBytes = maxBytes;
   call.timeoutMs = options_.timeoutMs;
+  call.caFile = options_.caFile;
   call.done = [this, alive = alive_, done = std::move(done)](HttpResult http) mutable {
     mainThread_.Post([alive, done = std::move(done), http = std::move(http)]() mutable {
       if (*alive && done) done(http.status, std::move(http.body));

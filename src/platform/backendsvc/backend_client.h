@@ -73,11 +73,15 @@ struct BackendClientOptions {
   // Before the second attempt; doubled before each later one. A longer Retry-After wins.
   std::chrono::milliseconds firstRetryDelay{500};
   long timeoutMs = 15000;  // of one attempt
+  // With an https:// base: a PEM file of the private authority that signed the server's certificate
+  // (empty: the system's authorities).
+  std::string caFile;
 };
 
 class BackendClient {
  public:
-  // `baseUrl` like "http://127.0.0.1:7350". The queue must outlive the client.
+  // `baseUrl` like "http://127.0.0.1:7350" or "https://games.example:7350". The queue must outlive the
+  // client.
   BackendClient(std::string baseUrl, engine::DispatchQueue& mainThread, BackendClientOptions options = {});
   ~BackendClient();
 

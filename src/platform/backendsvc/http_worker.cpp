@@ -117,6 +117,9 @@ void HttpWorker::Run() {
       curl_easy_setopt(f->easy, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
       curl_easy_setopt(f->easy, CURLOPT_NOSIGNAL, 1L);
       curl_easy_setopt(f->easy, CURLOPT_PROTOCOLS_STR, "http,https");
+      // libcurl checks an https server's certificate and name by default; a private authority replaces
+      // the system's.
+      if (!f->call.caFile.empty()) curl_easy_setopt(f->easy, CURLOPT_CAINFO, f->call.caFile.c_str());
       curl_easy_setopt(f->easy, CURLOPT_WRITEFUNCTION, &InFlight::OnBody);
       curl_easy_setopt(f->easy, CURLOPT_WRITEDATA, f.get());
       curl_easy_setopt(f->easy, CURLOPT_HEADERFUNCTION, &InFlight::OnHeader);

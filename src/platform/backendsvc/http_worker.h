@@ -29,6 +29,7 @@ struct HttpCall {
   size_t maxBodyBytes = 0;  // an answer body beyond this fails the call (status 0); 0: no bound
   std::vector<std::string> headers;
   long timeoutMs = 15000;
+  std::string caFile;  // https: the authority to check the server's certificate with (empty: the system's)
   std::function<void(HttpResult)> done;  // runs on the I/O thread
 };
 

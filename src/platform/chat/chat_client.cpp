@@ -45,7 +45,7 @@ ChatClient::~ChatClient() {
 }
 
 void ChatClient::Connect(const std::string& host, uint16_t port, const std::string& appId,
-                         const std::string& ticket) {
+                         const std::string& ticket, bool tls, const std::string& caFile) {
   // The handshake carries the ticket in the query: the WebSocket client sets no custom headers, and the
   // server never logs a query string.
   const std::string path =
@@ -53,6 +53,8 @@ void ChatClient::Connect(const std::string& host, uint16_t port, const std::stri
   net::WebSocketClient::Options options;
   options.idleTimeout = std::chrono::seconds(30);
   options.maxMessageBytes = 64 * 1024;
+  options.tls = tls;
+  options.caFile = caFile;
   net::WebSocketClient::Callbacks callbacks;
   auto alive = alive_;
   callbacks.onMessage = [this, alive](std::string message) {

@@ -40,7 +40,9 @@ class ChatClient {
   ~ChatClient();
 
   // Connects as the holder of `ticket` (from the backend's login) within the application `appId`.
-  void Connect(const std::string& host, uint16_t port, const std::string& appId, const std::string& ticket);
+  // `tls`: wss://, the certificate checked against the system's authorities or `caFile`.
+  void Connect(const std::string& host, uint16_t port, const std::string& appId, const std::string& ticket,
+               bool tls = false, const std::string& caFile = "");
   void Disconnect();
   // Main thread: true between onConnected and onDisconnected.
   bool Connected() const { return connected_; }

@@ -42,6 +42,8 @@ void RoomClient::OpenSocket() {
   net::WebSocketClient::Options options;
   options.idleTimeout = settings_.disconnectTimeout;
   options.connectTimeout = settings_.connectTimeout;
+  options.tls = settings_.tls;
+  options.caFile = settings_.caFile;
   net::WebSocketClient::Callbacks callbacks;
   callbacks.onOpen = [this, generation] {
     HandshakeOp hello{settings_.appId, settings_.gameVersion, settings_.ticket, settings_.nickname};

@@ -31,6 +31,8 @@ struct RoomClientSettings {
   std::chrono::milliseconds pingInterval{2'000};        // round-trip measurement and keep-alive
   std::chrono::milliseconds disconnectTimeout{10'000};  // a server silent this long counts as lost
   std::chrono::milliseconds connectTimeout{5'000};      // TCP connect and WebSocket handshake
+  bool tls = false;    // wss://, the certificate checked against the system's authorities or caFile
+  std::string caFile;  // PEM file of a private certificate authority
 };
 
 enum class ClientState { kDisconnected, kConnecting, kConnected, kJoining, kInRoom };

@@ -1,6 +1,7 @@
 // Whole online games across real processes: ruvo-server and headless clients on 127.0.0.1. Every client
 // of a table must end every game with the same table and without a single mismatch along the way.
 #include "online_table_fixture.h"
+#include "support/test_certificates.h"
 
 namespace ruvo::e2e {
 namespace {
@@ -39,6 +40,32 @@ TEST_F(OnlinePlayTest, PrivateRoomIsJoinedByItsCode) {
   const auto lines = GameLines(*clients_[first]);
   ASSERT_FALSE(lines.empty()) << "the first joiner printed no game line";
   EXPECT_EQ(lines[0].seats, 3);  // the joiners took the creator's seat count
+}
+
+// The whole product over TLS: a server with a certificate of a private authority, clients that trust only
+// that authority (room, chat and backend all over wss:// and https://) play a private room to the result.
+TEST_F(OnlinePlayTest, APrivateRoomIsPlayedOverTls) {
+  test_support::TestCertificates certificates;
+  ASSERT_TRUE(certificates.Ok());
+  StartServer(20000, {{"tls", {{"cert", certificates.CertFile()}, {"key", certificates.KeyFile()}}}},
+              "https://");
+  clientExtra_ = {"--ca", certificates.CaFile()};
+  // Seeds 31 and 32 make a short game.
+  const size_t creator = AddClient({"--online", "private", "--create", "--players", "2", "--games", "1"}, 31);
+  const auto code = clients_[creator]->WaitForLine(R"(^code (\d{4})$)", std::chrono::milliseconds(60000));
+  ASSERT_TRUE(code) << "the creator printed no room code";
+  const size_t joiner = AddClient({"--online", "private", "--join", (*code)[1], "--games", "1"}, 32);
+  ExpectAllFinish({creator, joiner}, 1, seconds(180));
+  ExpectSameHash({creator, joiner}, 1);
+
+  // A client that does not trust the server's authority gets nowhere.
+  clientExtra_ = {"--ca", certificates.OtherCaFile()};
+  const size_t stranger =
+      AddClient({"--online", "private", "--create", "--players", "2", "--games", "1"}, 27);
+  auto status = clients_[stranger]->Wait(std::chrono::milliseconds(60000));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  EXPECT_FALSE(clients_[stranger]->WaitForLine(R"(^code \d{4}$)", std::chrono::milliseconds(10)));
 }
 
 TEST_F(OnlinePlayTest, JoiningAnUnknownCodeSaysSoAndReturnsToTheTitle) {

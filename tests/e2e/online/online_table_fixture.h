@@ -58,19 +58,24 @@ class OnlinePlayTest : public ::testing::Test {
 
   // A server whose dropped members keep their seat `playerTtlMs` and whose silent peers count as gone
   // after 4 s.
-  void StartServer(int playerTtlMs = 20000) {
+  // `extra` joins the configuration's top level; clients reach the server at `scheme` + its address.
+  void StartServer(int playerTtlMs = 20000, const nlohmann::json& extra = nlohmann::json::object(),
+                   const std::string& scheme = "") {
     nlohmann::json config = {{"log_level", "warn"},
                              {"room", {{"max_player_ttl_ms", playerTtlMs}, {"idle_timeout_ms", 4000}}}};
+    config.update(extra);
     server_ = std::make_unique<OnlineServer>(dir_, config);
     ASSERT_NE(server_->Port(), 0) << "ruvo-server did not start";
+    serverAddress_ = scheme + server_->Address();
   }
 
   // Starts a client; its index in clients_ is returned.
   size_t AddClient(std::vector<std::string> args, int seed, double scale = kScale) {
     // Traced, so a failure's transcript shows where the table stood.
     std::vector<std::string> all = {
-        "--trace", "--server",          server_->Address(), "--time-scale", std::to_string(scale),
+        "--trace", "--server",          serverAddress_, "--time-scale", std::to_string(scale),
         "--seed",  std::to_string(seed)};
+    all.insert(all.end(), clientExtra_.begin(), clientExtra_.end());
     all.insert(all.end(), args.begin(), args.end());
     clients_.push_back(StartClient(dir_, "client" + std::to_string(clients_.size()), all));
     EXPECT_NE(clients_.back(), nullptr);
@@ -120,6 +125,8 @@ class OnlinePlayTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<OnlineServer> server_;
   std::vector<std::unique_ptr<Child>> clients_;
+  std::string serverAddress_;             // what the clients' --server says
+  std::vector<std::string> clientExtra_;  // given to every client started after it is set
 };
 
 }  // namespace ruvo::e2e
