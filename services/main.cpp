@@ -22,6 +22,7 @@
 #include "services/auth/ticket.h"
 #include "services/chat/redis_chat_relay.h"
 #include "services/embedded/platform_services.h"
+#include "services/metrics/metrics.h"
 #include "services/room/redis_room_directory.h"
 #include "services/room/room_service.h"
 #include "services/server/server.h"
@@ -181,6 +182,21 @@ int main(int argc, char** argv) {
   ruvo::room::RoomService rooms(server.Executor(), *authority, roomOptions);
   std::unique_ptr<ruvo::chat::RedisChatRelay> chatRelay;  // goes before the chat service it feeds
   server.AddWebSocket("/room", rooms.Endpoint());
+
+  // Prometheus scrapes this (text format 0.0.4); the series are described in docs/deploy.md.
+  auto& registry = ruvo::metrics::Registry::Global();
+  registry.GaugeReader("ruvo_rooms", "Rooms this node holds",
+                       [&rooms] { return static_cast<double>(rooms.RoomCount()); });
+  auto& roomConnections =
+      registry.GaugeOf("ruvo_websocket_connections", "Open WebSocket connections", {{"path", "/room"}});
+  registry.GaugeReader("ruvo_players", "Players connected to this node's room service",
+                       [&roomConnections] { return static_cast<double>(roomConnections.Value()); });
+  server.Http().Add(ruvo::services::http::verb::get, "/metrics",
+                    [](const ruvo::services::HttpRequest& request, const ruvo::services::HttpContext&) {
+                      return ruvo::services::MakeResponse(request, ruvo::services::http::status::ok,
+                                                          ruvo::metrics::Registry::Global().Render(),
+                                                          "text/plain; version=0.0.4; charset=utf-8");
+                    });
 
   if (!server.Start(&why)) {
     spdlog::error("{}", why);

@@ -1,5 +1,10 @@
 #include "services/backend/backend_routes.h"
 
+#include <chrono>
+#include <optional>
+
+#include "services/metrics/metrics.h"
+
 namespace ruvo::backend {
 namespace http = services::http;
 
@@ -36,14 +41,37 @@ services::HttpResponse ToHttp(const services::HttpRequest& request, BackendRespo
   return response;
 }
 
+// One answered request in the process's metrics. Only known operations get series of their own: a client
+// cannot make the server keep new ones.
+void Count(const BackendService& service, const std::string& operation, int status,
+           std::optional<std::chrono::steady_clock::duration> took = std::nullopt) {
+  auto& registry = metrics::Registry::Global();
+  const std::string name = service.Knows(operation) ? operation : "unknown";
+  registry
+      .CounterOf("ruvo_backend_requests_total", "Backend requests by operation and answer status",
+                 {{"operation", name}, {"status", std::to_string(status)}})
+      .Add();
+  if (took) {
+    registry
+        .HistogramOf("ruvo_backend_request_seconds",
+                     "Time the backend took to answer a request whose body it read, by operation",
+                     {{"operation", name}})
+        .Observe(*took);
+  }
+}
+
 }  // namespace
 
 void MountBackend(services::HttpRouter& router, BackendService& service) {
   router.AddPrefix(
       http::verb::post, kApiPrefix,
       [&service](const services::HttpRequest& request, const services::HttpContext&) {
-        return ToHttp(request, service.Handle({OperationOf(request), request.body(), TicketOf(request),
-                                               HeaderOf(request, kIdempotencyKeyHeader)}));
+        const auto started = std::chrono::steady_clock::now();
+        const std::string operation = OperationOf(request);
+        BackendResponse reply = service.Handle(
+            {operation, request.body(), TicketOf(request), HeaderOf(request, kIdempotencyKeyHeader)});
+        Count(service, operation, reply.status, std::chrono::steady_clock::now() - started);
+        return ToHttp(request, std::move(reply));
       },
       // The ticket and the size are checked on the head: a caller without a ticket cannot make the server
       // read, let alone hold, a body.
@@ -51,6 +79,7 @@ void MountBackend(services::HttpRouter& router, BackendService& service) {
         const std::string operation = OperationOf(head);
         services::BodyAdmission admission;
         if (auto refusal = service.Admit(operation, TicketOf(head), services::DeclaredBodyBytes(head))) {
+          Count(service, operation, refusal->status);
           admission.refusal = ToHttp(head, std::move(*refusal));
         } else {
           admission.maxBodyBytes = service.MaxBodyBytes(operation);

@@ -7,6 +7,7 @@
 #include "services/backend/backend_routes.h"
 #include "services/backend/ticket_hooks.h"
 #include "services/chat/chat_endpoint.h"
+#include "services/storage/metered_store.h"
 #include "services/storage/postgres_store.h"
 #include "services/storage/sqlite_store.h"
 
@@ -63,7 +64,8 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   const json rate = backendConfig.value("rate_limit", json::object());
 
   backend::TitleContent::SeedDefaults(dataDir, backend::BackendClock::System().unixMs());
-  store_ = OpenStore(dataDir, config.value("store", std::string()), backendConfig);
+  store_ = std::make_shared<storage::MeteredStore>(
+      OpenStore(dataDir, config.value("store", std::string()), backendConfig));
   backend::BackendOptions options;
   options.dataDir = dataDir;
   options.rateLimit = {Value(rate, "burst", 60.0), Value(rate, "per_second", 20.0)};

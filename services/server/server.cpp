@@ -51,8 +51,13 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   HttpSession(tcp::socket socket, ServerShared state)
       : stream_(beast::tcp_stream(std::move(socket)), state.tls),
         state_(std::move(state)),
-        remote_(PeerText(stream_.Tcp().socket())) {}
+        remote_(PeerText(stream_.Tcp().socket())),
+        open_(metrics::Registry::Global().GaugeOf(
+            "ruvo_http_connections", "Open HTTP connections (once upgraded, a WebSocket connection)")) {
+    open_.Add(1);
+  }
   ~HttpSession() override {
+    open_.Add(-1);
     if (id_ != 0) state_.registry->Remove(id_);
   }
 
@@ -278,6 +283,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   BudgetHold bodyHold_;
   bool refused_ = false;
   std::unique_ptr<std::array<char, 4096>> drain_;
+  metrics::Gauge& open_;
 };
 
 }  // namespace

@@ -10,6 +10,12 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 
+namespace {
+// While an I/O thread runs a handler for a received frame: when that frame arrived. What the handler sends
+// meanwhile is a relay of it, and its latency is measured from then to the end of its write.
+thread_local std::chrono::steady_clock::time_point handlingFrameFrom{};
+}  // namespace
+
 WebSocketSession::WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSocketEndpoint& endpoint,
                                    std::shared_ptr<ConnectionRegistry> registry, std::string remoteAddress,
                                    std::string path)
@@ -17,9 +23,22 @@ WebSocketSession::WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSo
       endpoint_(endpoint),
       registry_(std::move(registry)),
       remoteAddress_(std::move(remoteAddress)),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      received_(metrics::Registry::Global().CounterOf("ruvo_websocket_messages_received_total",
+                                                      "WebSocket messages received", {{"path", path_}})),
+      sent_(metrics::Registry::Global().CounterOf(
+          "ruvo_websocket_messages_sent_total", "WebSocket messages queued for sending", {{"path", path_}})),
+      open_(metrics::Registry::Global().GaugeOf("ruvo_websocket_connections", "Open WebSocket connections",
+                                                {{"path", path_}})),
+      relayLatency_(metrics::Registry::Global().HistogramOf(
+          "ruvo_relay_latency_seconds",
+          "From the arrival of a frame to the end of the write of each message its handling sent",
+          {{"path", path_}})) {
+  open_.Add(1);
+}
 
 WebSocketSession::~WebSocketSession() {
+  open_.Add(-1);
   if (id_ != 0 && !finished_) registry_->Remove(id_);
 }
 
@@ -84,10 +103,13 @@ void WebSocketSession::OnRead(beast::error_code ec) {
     Finish(why);
     return;
   }
+  received_.Add();
   if (handler_ && !closeStarted_ && !closeReason_) {
     const auto data = buffer_.cdata();
+    handlingFrameFrom = std::chrono::steady_clock::now();
     handler_->OnMessage(std::string_view(static_cast<const char*>(data.data()), data.size()),
                         ws_.got_binary());
+    handlingFrameFrom = {};
   }
   buffer_.consume(buffer_.size());
   DoRead();
@@ -98,8 +120,9 @@ void WebSocketSession::Send(std::string message, bool binary) {
 }
 
 void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bool binary) {
-  net::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), binary]() mutable {
-    self->Enqueue({std::move(message), binary});
+  net::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), binary,
+                                 inboundAt = handlingFrameFrom]() mutable {
+    self->Enqueue({std::move(message), binary, inboundAt});
   });
 }
 
@@ -116,6 +139,7 @@ void WebSocketSession::Enqueue(Outgoing message) {
     RequestClose(websocket::close_code::policy_error, "send queue overflow");
     return;
   }
+  sent_.Add();
   queue_.push_back(std::move(message));
   if (!writing_) DoWrite();
 }
@@ -149,6 +173,8 @@ void WebSocketSession::OnWrite(beast::error_code ec) {
   writing_ = false;
   for (; inFlight_ > 0 && !queue_.empty(); --inFlight_) {
     queuedBytes_ -= std::min(queuedBytes_, queue_.front().bytes->size());
+    if (!ec && queue_.front().inboundAt != std::chrono::steady_clock::time_point{})
+      relayLatency_.Observe(std::chrono::steady_clock::now() - queue_.front().inboundAt);
     queue_.pop_front();
   }
   inFlight_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/wire/maybe_tls_stream.h"
+#include "services/metrics/metrics.h"
 #include "services/server/connection_registry.h"
 #include "services/server/websocket_endpoint.h"
 
@@ -38,6 +39,8 @@ class WebSocketSession : public WebSocketConnection,
   struct Outgoing {
     std::shared_ptr<const std::string> bytes;
     bool binary;
+    // When the frame whose handling sent this arrived (a relayed message); empty for the others.
+    std::chrono::steady_clock::time_point inboundAt{};
   };
   void OnAccept(boost::beast::error_code ec, const HttpRequest& upgrade);
   void DoRead();
@@ -68,6 +71,11 @@ class WebSocketSession : public WebSocketConnection,
   bool closeStarted_ = false;
   bool finished_ = false;
   std::optional<boost::beast::websocket::close_reason> closeReason_;
+  // This endpoint's series in the process's metrics.
+  metrics::Counter& received_;
+  metrics::Counter& sent_;
+  metrics::Gauge& open_;
+  metrics::Histogram& relayLatency_;
 };
 
 }  // namespace ruvo::services

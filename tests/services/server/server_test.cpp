@@ -11,6 +11,8 @@
 #include <boost/beast/websocket.hpp>
 #include <future>
 
+#include "services/metrics/metrics.h"
+
 namespace ruvo::services {
 namespace {
 
@@ -182,6 +184,37 @@ TEST_F(ServerTest, WebSocketEchoKeepsOrderAndCloseReachesHandler) {
   for (int i = 0; i < 200 && closes_ < 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(closes_, 1);
+}
+
+// What a handler sends while it handles a frame is a relay of that frame: each such message counts once
+// in the relay latency, and every message in and out counts once.
+TEST_F(ServerTest, WebSocketTrafficIsCountedInTheMetrics) {
+  auto& registry = metrics::Registry::Global();
+  const metrics::Labels echo = {{"path", "/echo"}};
+  auto& received = registry.CounterOf("ruvo_websocket_messages_received_total", "", echo);
+  auto& sent = registry.CounterOf("ruvo_websocket_messages_sent_total", "", echo);
+  auto& relay = registry.HistogramOf("ruvo_relay_latency_seconds", "", echo);
+  auto& open = registry.GaugeOf("ruvo_websocket_connections", "", echo);
+  const uint64_t receivedBefore = received.Value(), sentBefore = sent.Value(), relayBefore = relay.Count();
+  const int64_t openBefore = open.Value();
+  {
+    net::io_context io;
+    auto ws = OpenWebSocket(io, "/echo");
+    for (int i = 0; i < 5; ++i) {
+      ws->write(net::buffer(std::to_string(i)));
+      beast::flat_buffer buffer;
+      ws->read(buffer);
+    }
+    EXPECT_EQ(open.Value(), openBefore + 1);
+    ws->close(websocket::close_code::normal);
+  }
+  for (int i = 0; i < 200 && open.Value() != openBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(open.Value(), openBefore);
+  EXPECT_EQ(received.Value(), receivedBefore + 5);
+  EXPECT_EQ(sent.Value(), sentBefore + 5);
+  EXPECT_EQ(relay.Count(), relayBefore + 5);
+  EXPECT_NE(registry.Render().find("ruvo_relay_latency_seconds_count{path=\"/echo\"}"), std::string::npos);
 }
 
 TEST_F(ServerTest, HandlerCloseSendsTheCodeToThePeer) {
