@@ -60,6 +60,14 @@ class MeteredStore final : public Store {
   std::vector<Friend> GetFriends(const std::string& playerId) override {
     return Timed("friends", [&] { return inner_->GetFriends(playerId); });
   }
+  std::vector<AchievementProgress> GetAchievements(const std::string& playerId) override {
+    return Timed("achievements", [&] { return inner_->GetAchievements(playerId); });
+  }
+  AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
+                                        int64_t nowMs, RequestKey* key) override {
+    return Timed("advance_achievement",
+                 [&] { return inner_->AdvanceAchievement(playerId, step, nowMs, key); });
+  }
 
  private:
   template <typename F>
