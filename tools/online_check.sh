@@ -81,13 +81,17 @@ start_client() {  # name, x offset
 
 # One turn's worth of keys: U shouts, arrows walk the hand, Enter plays, 1 picks red, D draws, P passes.
 # Keys outside the player's own turn do nothing.
+# A client that reached the result gets no more keys: its countdown to the next game is short, and the
+# keys of a whole turn take seconds, so each group of keys looks first.
+at_result() { [ "$(count "$1" '^screen GameOverScreen')" -ge 1 ]; }
 turn_keys() {
+  at_result "$1" && return 0
   keys "$1" u Left Left Left Left Left Left Left Left Left Left
-  for _ in $(seq 10); do keys "$1" Return 1 Right; done
+  for _ in $(seq 10); do at_result "$1" && return 0; keys "$1" Return 1 Right; done
   keys "$1" d
   sleep 0.4
   keys "$1" Left Left Left Left Left Left Left Left Left Left
-  for _ in $(seq 10); do keys "$1" Return 1 Right; done
+  for _ in $(seq 10); do at_result "$1" && return 0; keys "$1" Return 1 Right; done
   keys "$1" p
 }
 
@@ -102,15 +106,9 @@ play_to_result() {  # prefix
     [ "$elapsed" -gt "$limit" ] && { echo "online_check: no result within ${limit}s" >&2; return 1; }
     kill -0 "${pid[a]}" 2>/dev/null && kill -0 "${pid[b]}" 2>/dev/null || { echo "online_check: a client died" >&2; return 1; }
   done
-  sleep 1.5
+  sleep 0.5
   shot "${1}_result"
   echo "  both clients reached the result after $(( $(date +%s) - started ))s"
-}
-
-leave_table() {  # client, on the result screen: Escape asks whether to quit, Enter confirms
-  keys "$1" Escape
-  sleep 1.0
-  keys "$1" Return
 }
 
 run_random() {
@@ -130,8 +128,12 @@ run_random() {
   if grep -q "differs from the host" "$out/stderr_a.txt" "$out/stderr_b.txt"; then
     echo "online_check: the tables differed" >&2; return 1
   fi
-  shot random_quit_dialogs_before
-  for c in a b; do leave_table $c; done
+  # Leave before the countdown starts the next game: both quit dialogs first, then both answers.
+  for c in a b; do keys $c Escape; done
+  sleep 0.8
+  shot random_quit_dialogs
+  # Enter alone answers a quitting dialog with Cancel; Left chooses its Quit first.
+  for c in a b; do keys $c Left Return; done
   wait_for a "^scene MacTitleScene" 2 20 || return 1
   wait_for b "^scene MacTitleScene" 2 20 || return 1
   sleep 1.5

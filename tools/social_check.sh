@@ -111,13 +111,17 @@ register() {  # client, name
 }
 
 # One turn's worth of keys: U shouts, arrows walk the hand, Enter plays, 1 picks red, D draws, P passes.
+# A client that reached the result gets no more keys: its countdown to the next game is short, and the
+# keys of a whole turn take seconds, so each group of keys looks first.
+at_result() { [ "$(count "$1" '^screen GameOverScreen')" -ge 1 ]; }
 turn_keys() {
+  at_result "$1" && return 0
   keys "$1" u Left Left Left Left Left Left Left Left Left Left
-  for _ in $(seq 10); do keys "$1" Return 1 Right; done
+  for _ in $(seq 10); do at_result "$1" && return 0; keys "$1" Return 1 Right; done
   keys "$1" d
   sleep 0.4
   keys "$1" Left Left Left Left Left Left Left Left Left Left
-  for _ in $(seq 10); do keys "$1" Return 1 Right; done
+  for _ in $(seq 10); do at_result "$1" && return 0; keys "$1" Return 1 Right; done
   keys "$1" p
 }
 play_to_result() {
@@ -131,7 +135,7 @@ play_to_result() {
     [ "$elapsed" -gt "$limit" ] && { echo "social_check: no result within ${limit}s" >&2; return 1; }
     kill -0 "${pid[a]}" 2>/dev/null && kill -0 "${pid[b]}" 2>/dev/null || { echo "social_check: a client died" >&2; return 1; }
   done
-  sleep 1.5
+  sleep 0.5
   shot result
   echo "  both clients reached the result after $(( $(date +%s) - started ))s"
 }
