@@ -15,7 +15,7 @@ display=":97"
 bindir="build/release/bin"
 out="build/online_check"
 mode="both"
-limit=600
+limit=1500
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) display="$2"; shift 2 ;;

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 display=":96"
 bindir="build/release/bin"
 out="build/social_check"
-limit=600
+limit=1500
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) display="$2"; shift 2 ;;
