@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "free_port.h"
+
 namespace ruvo::test {
 
 inline constexpr const char* kRedisServer = "/usr/bin/redis-server";
@@ -31,7 +33,7 @@ class RedisProcess {
     std::filesystem::create_directories(dir_);
     // A port another process takes between the probe and redis-server's bind only costs another try.
     for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
-      const uint16_t port = FreePort();
+      const uint16_t port = test_support::FreePort();
       if (port != 0 && Launch(port)) port_ = port;
     }
   }
@@ -54,21 +56,6 @@ class RedisProcess {
   }
 
  private:
-  static uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-  }
-
   static bool Answers(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

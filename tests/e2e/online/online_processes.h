@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -167,13 +168,15 @@ class Child {
 // ruvo-server with a data directory and a configuration of its own; restartable on the same port.
 class OnlineServer {
  public:
-  // `extraArgs` follow the usual ones (cluster options, for instance).
+  // `extraArgs` follow the usual ones (cluster options, for instance). `port` 0: any free port; a server
+  // that must know its port beforehand (to advertise it) is given one, and Port() stays 0 when it could
+  // not listen there.
   OnlineServer(const std::filesystem::path& dir, const nlohmann::json& config,
-               std::vector<std::string> extraArgs = {})
+               std::vector<std::string> extraArgs = {}, uint16_t port = 0)
       : dir_(dir), extraArgs_(std::move(extraArgs)) {
     std::filesystem::create_directories(dir_ / "data");
     std::ofstream(dir_ / "server.json") << config.dump();
-    Start(0);
+    Start(port);
   }
   ~OnlineServer() { Stop(SIGTERM); }
 
@@ -200,8 +203,10 @@ class OnlineServer {
         port_ = static_cast<uint16_t>(p);
         return true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // A server that could not start (its port taken, say) has ended: no use waiting for its port file.
+      if (server_->Wait(std::chrono::milliseconds(20))) break;
     }
+    server_.reset();
     return false;
   }
   void Stop(int signal) {
@@ -214,6 +219,11 @@ class OnlineServer {
   }
   uint16_t Port() const { return port_; }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // What the server wrote to its stderr (its log), for a failure's message.
+  std::string Log() const {
+    std::ifstream in(dir_ / "server.err");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
  private:
   std::filesystem::path dir_;
