@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,20 +39,28 @@ class Child {
   bool Start(const std::vector<std::string>& args, const std::filesystem::path& stderrFile) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (auto& a : copy)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string errPath = stderrFile.string();
+    const pid_t parent = ::getpid();
+    // Only async-signal-safe calls between fork and exec (the test has threads).
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The child goes with the test process even when no destructor runs (a crash, the runner's
+      // time-out): a server left behind would run on for good.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
+      ::dup2(out[1], STDOUT_FILENO);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (err >= 0) ::dup2(err, STDERR_FILENO);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
     ::close(out[1]);
-    if (rc != 0) {
+    if (pid_ < 0) {
       ::close(out[0]);
       pid_ = -1;
       return false;

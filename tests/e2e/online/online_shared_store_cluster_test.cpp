@@ -101,19 +101,20 @@ class SharedStoreClusterTest : public OnlinePlayTest {
     return dir_ / ("prefs" + std::to_string(client) + ".json");
   }
 
-  // A private two-seat room created by a client of node `creatorNode` and joined by its code by a client of
-  // `joinerNode`, both for `games` games.
-  std::pair<size_t, size_t> PrivateTable(size_t creatorNode, size_t joinerNode, int games, int seed,
-                                         std::string* code) {
-    const size_t creator = AddClientOn(
-        creatorNode, {"--online", "private", "--create", "--players", "2", "--games", std::to_string(games)},
-        seed);
+  // A client of node `node` that creates a private two-seat room for `games` games.
+  size_t Create(size_t node, int games, int seed) {
+    return AddClientOn(
+        node, {"--online", "private", "--create", "--players", "2", "--games", std::to_string(games)}, seed);
+  }
+  // The room code the creator printed.
+  std::string CodeOf(size_t creator) {
     const auto line = clients_[creator]->WaitForLine(R"(^code (\d{4})$)", milliseconds(60000));
-    EXPECT_TRUE(line) << "the creator printed no room code";
-    *code = line ? (*line)[1] : "0000";
-    const size_t joiner = AddClientOn(
-        joinerNode, {"--online", "private", "--join", *code, "--games", std::to_string(games)}, seed + 1);
-    return {creator, joiner};
+    EXPECT_TRUE(line) << "client " << creator << " printed no room code";
+    return line ? (*line)[1] : "0000";
+  }
+  // A client of node `node` that joins the room `code`.
+  size_t Join(size_t node, const std::string& code, int games, int seed) {
+    return AddClientOn(node, {"--online", "private", "--join", code, "--games", std::to_string(games)}, seed);
   }
 
   // A guest account logged in through node `node`'s backend.
@@ -134,8 +135,9 @@ class SharedStoreClusterTest : public OnlinePlayTest {
 // address, and A takes the ticket B's backend signed), and both results are paid into the one store:
 // each balance, read back through the other node, is what its client showed.
 TEST_F(SharedStoreClusterTest, APrivateRoomOfNodeAJoinedThroughNodeBIsPlayedAndPaidInTheSharedStore) {
-  std::string code;
-  const auto [creator, joiner] = PrivateTable(0, 1, 1, 41, &code);
+  const size_t creator = Create(0, 1, 41);
+  const std::string code = CodeOf(creator);
+  const size_t joiner = Join(1, code, 1, 42);
   ExpectAllFinish({creator, joiner}, 1, seconds(120));
   ExpectSameHash({creator, joiner}, 1);
   EXPECT_TRUE(
@@ -213,43 +215,44 @@ TEST_F(SharedStoreClusterTest, ChatAndPresenceReachAUserOnTheOtherNode) {
   EXPECT_EQ(reply["message"], "see you");
 }
 
-// Tables: one of A's (both players on A, whose health checks ask A) and one of B's whose guest came in
-// through A. Same seeds, so the two tables' games take about as long: killed in B's second game, A is in
-// its second too.
+// Two tables, one of A's (both players on A, whose health checks ask A) and one of B's whose guest came in
+// through A, started together with the same seeds, so that their games run side by side. The seeds make a
+// game of about 16 s: B dies early in it, with A's game well short of its result.
 TEST_F(SharedStoreClusterTest, NodeBKilledMidGameTellsItsPlayersWhileNodeAsTableFinishesAndForgetsBsRooms) {
-  std::string codeA, codeB;
-  const auto [a1, a2] = PrivateTable(0, 0, 2, 51, &codeA);
-  const auto [b1, b2] = PrivateTable(1, 0, 3, 51, &codeB);
-  for (size_t i : {a1, a2, b1, b2})
-    ASSERT_TRUE(clients_[i]->WaitForLine("^game 1 ", milliseconds(120000))) << "client " << i;
-  // Into B's second game: its first turn is over.
-  const size_t from = clients_[b1]->LineCount();
-  ASSERT_TRUE(clients_[b1]->WaitForLine("^turn ended$", milliseconds(60000), from));
-  ASSERT_FALSE(clients_[a1]->WaitForLine("^game 2 ", milliseconds(1)))
-      << "A's table ended before B died: the seeds no longer make games of about one length";
+  const size_t a1 = Create(0, 1, 71), b1 = Create(1, 1, 71);
+  const std::string codeA = CodeOf(a1), codeB = CodeOf(b1);
+  const size_t a2 = Join(0, codeA, 1, 72), b2 = Join(0, codeB, 1, 72);
+  for (size_t i : {a1, b1})
+    ASSERT_TRUE(clients_[i]->WaitForLine("^turn ended$", milliseconds(60000))) << "client " << i;
   ASSERT_EQ(ProbeJoin(nodes_[0]->Port(), codeB, kClusterSecret), wire::error::kRoomClosed)
       << "asked through A, B's running table refuses a third";
+  ASSERT_FALSE(clients_[a1]->WaitForLine("^game 1 ", milliseconds(1)))
+      << "A's game ended before B died: the seeds no longer make a game long enough";
 
   nodes_[1]->Stop(SIGKILL);
-  for (size_t i : {b1, b2}) {
-    SCOPED_TRACE("client " + std::to_string(i));
-    const auto status = clients_[i]->Wait(milliseconds(60000));
-    ASSERT_TRUE(status.has_value()) << "a player of the dead node hangs";
-    EXPECT_NE(*status, 0);
-    EXPECT_TRUE(clients_[i]->WaitForLine("^connection lost: ", milliseconds(1)));
-    EXPECT_TRUE(clients_[i]->WaitForLine("^back at the title after the lost connection$", milliseconds(1)));
-    EXPECT_TRUE(clients_[i]->WaitForLine("^3 games, 2 failed$", milliseconds(1)));
-  }
-  ExpectAllFinish({a1, a2}, 2, seconds(120));
-  ExpectSameHash({a1, a2}, 2);
-
-  // B's lease runs out: asked through A, its room's code is soon unknown, where before it was sent on.
+  // B's lease runs out within seconds: asked through A, its room's code is then unknown, where before it
+  // was sent on to the dead node.
   const auto deadline = Clock::now() + seconds(20);
   int32_t answer = 0;
   while ((answer = ProbeJoin(nodes_[0]->Port(), codeB, kClusterSecret)) != wire::error::kRoomNotFound &&
          Clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(200));
   EXPECT_EQ(answer, wire::error::kRoomNotFound);
+
+  for (size_t i : {b1, b2}) {
+    SCOPED_TRACE("client " + std::to_string(i));
+    const auto status = clients_[i]->Wait(milliseconds(60000));
+    ASSERT_TRUE(status.has_value()) << "a player of the dead node hangs";
+    EXPECT_EQ(*status, 1);
+    // The game server is what went away, not the player's network (the guest's health check, on A, passes).
+    const auto lost = clients_[i]->WaitForLine("^connection lost: (.+)$", milliseconds(1));
+    ASSERT_TRUE(lost) << "the player was not told";
+    EXPECT_EQ((*lost)[1], "The connection to the game server was lost. Check your connection and try again.");
+    EXPECT_TRUE(clients_[i]->WaitForLine("^back at the title after the lost connection$", milliseconds(1)));
+    EXPECT_TRUE(clients_[i]->WaitForLine("^1 games, 1 failed$", milliseconds(1)));
+  }
+  ExpectAllFinish({a1, a2}, 1, seconds(120));
+  ExpectSameHash({a1, a2}, 1);
 }
 
 }  // namespace
