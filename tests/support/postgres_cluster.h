@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
+
 namespace ruvo::test_support {
 
 class PostgresCluster {
@@ -79,6 +81,10 @@ class PostgresCluster {
   }
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
+
+  // Whether this machine can run a throwaway cluster at all (the binaries, and the user to run them as
+  // when the test runs as root): where it can, a cluster that does not start is a failure, not a skip.
+  static bool Installed() { return !FindBinaries().empty() && (::geteuid() != 0 || ::getpwnam("postgres")); }
 
   bool Available() const { return pid_ > 0; }
   const std::string& WhyNot() const { return whyNot_; }
@@ -139,20 +145,6 @@ class PostgresCluster {
       if (fs::exists(bin / "initdb") && fs::exists(bin / "postgres") && bin > best) best = bin;
     }
     return best;
-  }
-
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
   }
 
   // In the child: the cluster's user (PostgreSQL refuses root), its output to `log`, and death with the

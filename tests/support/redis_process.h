@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include "free_port.h"
 
 namespace ruvo::test {
 
@@ -31,7 +34,7 @@ class RedisProcess {
     std::filesystem::create_directories(dir_);
     // A port another process takes between the probe and redis-server's bind only costs another try.
     for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
-      const uint16_t port = FreePort();
+      const uint16_t port = test_support::FreePort();
       if (port != 0 && Launch(port)) port_ = port;
     }
   }
@@ -54,21 +57,6 @@ class RedisProcess {
   }
 
  private:
-  static uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-  }
-
   static bool Answers(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -90,8 +78,12 @@ class RedisProcess {
 
   bool Launch(uint16_t port) {
     const std::string portText = std::to_string(port), dir = dir_.string(), log = (dir_ / "log").string();
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Gone with the test process even when no destructor runs (a crash, the runner's time-out).
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
       const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       ::dup2(out, 1);
       ::dup2(out, 2);

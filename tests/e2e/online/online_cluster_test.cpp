@@ -1,8 +1,7 @@
 // Whole online games on a cluster: two ruvo-server nodes sharing one redis-server and headless clients,
 // all separate processes on 127.0.0.1. Each node keeps its own backend store (docs/cluster.md).
 #include "online_table_fixture.h"
-#include "platform/room/room_client.h"
-#include "services/auth/ticket.h"
+#include "room_probe.h"
 #include "tests/support/redis_process.h"
 
 namespace ruvo::e2e {
@@ -57,41 +56,8 @@ class OnlineClusterTest : public OnlinePlayTest {
     return {creator, joiner};
   }
 
-  // A join of room `code` through node `node` by a client of the game's app and version: the refusal's
-  // code, -1 when the connection was lost (a redirect to a dead node), 0 when it was seated.
   int32_t ProbeJoin(size_t node, const std::string& code) {
-    room::RoomClient probe;
-    int32_t answer = 0;
-    bool connected = false, done = false;
-    probe.Events().onConnected = [&](bool ok, int32_t) { connected = ok; };
-    probe.Events().onJoinedRoom = [&](bool) { done = true; };
-    probe.Events().onJoinFailed = [&](wire::Op, int32_t refusal) {
-      answer = refusal;
-      done = true;
-    };
-    probe.Events().onDisconnected = [&](const std::string&) {
-      if (!done) answer = -1;
-      done = true;
-    };
-    room::RoomClientSettings settings;
-    settings.port = nodes_[node]->Port();
-    settings.appId = "ruvo-rooms";
-    settings.gameVersion = "1";
-    settings.ticket = services::TicketAuthority::FromSecret(kClusterSecret)
-                          ->Issue("probe", seconds(600), services::Clock::now());
-    probe.Connect(settings);
-    const auto deadline = Clock::now() + seconds(10);
-    bool asked = false;
-    while (!done && Clock::now() < deadline) {
-      if (connected && !asked) {
-        asked = true;
-        probe.JoinRoom(code);
-      }
-      probe.Service();
-      std::this_thread::sleep_for(milliseconds(5));
-    }
-    probe.Disconnect();
-    return done ? answer : -2;
+    return e2e::ProbeJoin(nodes_[node]->Port(), code, kClusterSecret);
   }
 
   std::unique_ptr<test::RedisProcess> redis_;
@@ -111,7 +77,8 @@ TEST_F(OnlineClusterTest, NodeBKilledMidGameTellsItsPlayersWhileNodeAsTableFinis
   const auto [b1, b2] = PrivateTable(1, 1, 2, 61, &codeB);
   for (size_t i : {a1, b1})
     ASSERT_TRUE(clients_[i]->WaitForLine("^game 1 ", milliseconds(180000))) << "client " << i;
-  ASSERT_EQ(ProbeJoin(0, codeB), wire::error::kRoomClosed) << "asked through A, B's running table refuses a third";
+  ASSERT_EQ(ProbeJoin(0, codeB), wire::error::kRoomClosed)
+      << "asked through A, B's running table refuses a third";
   nodes_[1]->Stop(SIGKILL);
   for (size_t i : {b1, b2}) {
     EXPECT_TRUE(clients_[i]->WaitForLine("^connection lost: ", milliseconds(60000))) << "client " << i;

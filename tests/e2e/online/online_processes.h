@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -38,20 +39,28 @@ class Child {
   bool Start(const std::vector<std::string>& args, const std::filesystem::path& stderrFile) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (auto& a : copy)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string errPath = stderrFile.string();
+    const pid_t parent = ::getpid();
+    // Only async-signal-safe calls between fork and exec (the test has threads).
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The child goes with the test process even when no destructor runs (a crash, the runner's
+      // time-out): a server left behind would run on for good.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
+      ::dup2(out[1], STDOUT_FILENO);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (err >= 0) ::dup2(err, STDERR_FILENO);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
     ::close(out[1]);
-    if (rc != 0) {
+    if (pid_ < 0) {
       ::close(out[0]);
       pid_ = -1;
       return false;
@@ -167,13 +176,15 @@ class Child {
 // ruvo-server with a data directory and a configuration of its own; restartable on the same port.
 class OnlineServer {
  public:
-  // `extraArgs` follow the usual ones (cluster options, for instance).
+  // `extraArgs` follow the usual ones (cluster options, for instance). `port` 0: any free port; a server
+  // that must know its port beforehand (to advertise it) is given one, and Port() stays 0 when it could
+  // not listen there.
   OnlineServer(const std::filesystem::path& dir, const nlohmann::json& config,
-               std::vector<std::string> extraArgs = {})
+               std::vector<std::string> extraArgs = {}, uint16_t port = 0)
       : dir_(dir), extraArgs_(std::move(extraArgs)) {
     std::filesystem::create_directories(dir_ / "data");
     std::ofstream(dir_ / "server.json") << config.dump();
-    Start(0);
+    Start(port);
   }
   ~OnlineServer() { Stop(SIGTERM); }
 
@@ -200,8 +211,10 @@ class OnlineServer {
         port_ = static_cast<uint16_t>(p);
         return true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // A server that could not start (its port taken, say) has ended: no use waiting for its port file.
+      if (server_->Wait(std::chrono::milliseconds(20))) break;
     }
+    server_.reset();
     return false;
   }
   void Stop(int signal) {
@@ -214,6 +227,11 @@ class OnlineServer {
   }
   uint16_t Port() const { return port_; }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // What the server wrote to its stderr (its log), for a failure's message.
+  std::string Log() const {
+    std::ifstream in(dir_ / "server.err");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
  private:
   std::filesystem::path dir_;

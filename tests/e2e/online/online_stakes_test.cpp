@@ -1,44 +1,13 @@
 // Stakes across real processes: two headless clients play one game at a random table of ruvo-server, and
 // the backend's balances of both guests have moved by exactly the stake (both) and the winnings (the
 // winner), the same figures the clients show.
-#include "../backend_crash/server_process.h"
+#include "online_coins.h"
 #include "online_table_fixture.h"
 
 namespace ruvo::e2e {
 namespace {
 
 using std::chrono::seconds;
-
-struct Coins {
-  int total = -1, stake = -1;
-};
-
-// The client's `coins C after game G, stake S` line for `game`.
-std::optional<Coins> CoinsAfter(const Child& client, int game) {
-  const std::regex re(R"(^coins (-?\d+) after game (\d+), stake (\d+)$)");
-  for (const auto& line : client.Lines()) {
-    std::smatch m;
-    if (std::regex_match(line, m, re) && std::stoi(m[2]) == game)
-      return Coins{std::stoi(m[1]), std::stoi(m[3])};
-  }
-  return std::nullopt;
-}
-
-// The backend's "CN" balance of the guest whose custom id the client kept in its preferences file.
-std::optional<int> BackendBalance(uint16_t port, const std::filesystem::path& prefsFile) {
-  std::ifstream in(prefsFile);
-  const auto prefs = nlohmann::json::parse(in, nullptr, false);
-  if (!prefs.is_object()) return std::nullopt;
-  const auto id = prefs.value("/strings/guestCustomID"_json_pointer, nlohmann::json());
-  const std::string customId = id.is_string() ? id.get<std::string>() : "";
-  if (customId.empty()) return std::nullopt;
-  HttpSession http(port);
-  const auto [status, answer] = http.Post("/api/login", {{"customId", customId}, {"createAccount", false}});
-  if (status != 200 || !answer.is_object()) return std::nullopt;
-  const auto balance = answer.value("/payload/currency/CN"_json_pointer, nlohmann::json());
-  if (!balance.is_number_integer()) return std::nullopt;
-  return balance.get<int>();
-}
 
 TEST_F(OnlinePlayTest, BackendBalancesMoveByExactlyTheStakeAndTheWinnings) {
   StartServer();
