@@ -13,7 +13,8 @@ namespace {
 
 // The default creatives promote Ruvo itself (its private rooms, its free wheel) in the game's own
 // colours: the indigo of the tables, the cream of the card faces and the four suit colours as plain
-// dots, never a card face.
+// dots, never a card face. Pictures carry no text (the client draws each creative's line itself, in
+// the player's font), only the name in the game's stroke lettering.
 constexpr const char* kRed = "#E04A3F";
 constexpr const char* kGreen = "#2E9E5B";
 constexpr const char* kBlue = "#2D6CD2";
@@ -29,11 +30,21 @@ std::string Header(const char* top, const char* bottom) {
          "\"/></linearGradient></defs>\n<rect width=\"600\" height=\"400\" rx=\"28\" fill=\"url(#bg)\"/>\n";
 }
 
-std::string Text(int x, int y, int size, const char* colour, const std::string& words, bool bold = false) {
-  return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-         "\" text-anchor=\"middle\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"" +
-         std::to_string(size) + "\"" + (bold ? " font-weight=\"bold\"" : "") + " fill=\"" + colour + "\">" +
-         words + "</text>\n";
+// The game's name in its own stroke lettering (the letters of the shout button), no font needed:
+// 240 x 100 units before `scale`, placed with its top left corner at (x, y).
+std::string Wordmark(double x, double y, double scale) {
+  const char* letters =
+      "<path transform=\"translate(0,0)\" d=\"M8,96 V4 H30 C45,4 53,13 53,26 C53,39 45,48 30,48 H8 M30,48 "
+      "L54,96\"/>"
+      "<path transform=\"translate(65,0)\" d=\"M8,38 V74 C8,88 16,96 28,96 C40,96 48,88 48,74 M48,38 V96\"/>"
+      "<path transform=\"translate(126,0)\" d=\"M4,38 L27,96 L50,38\"/>"
+      "<path transform=\"translate(185,0)\" d=\"M28,38 C42,38 52,48 52,67 C52,86 42,96 28,96 C14,96 4,86 "
+      "4,67 C4,48 14,38 28,38 Z\"/>";
+  return "<g transform=\"translate(" + std::to_string(x) + "," + std::to_string(y) + ") scale(" +
+         std::to_string(scale) +
+         ")\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><g stroke=\"#14163E\" "
+         "stroke-width=\"27\">" +
+         letters + "</g><g stroke=\"" + kCream + "\" stroke-width=\"15\">" + letters + "</g></g>\n";
 }
 
 std::string Dot(int x, int y, int r, const char* colour) {
@@ -41,28 +52,26 @@ std::string Dot(int x, int y, int r, const char* colour) {
          std::to_string(r) + "\" fill=\"" + colour + "\" stroke=\"" + kCream + "\" stroke-width=\"5\"/>\n";
 }
 
-// Private rooms: four seats round a table, the name, and the line that sells it.
+// Private rooms: four seats round a table and the name at its centre.
 std::string FriendsCard() {
   return Header("#262A6E", "#14163E") +
-         "<ellipse cx=\"300\" cy=\"150\" rx=\"150\" ry=\"70\" fill=\"#5058B4\"/>\n" + Dot(300, 62, 26, kRed) +
-         Dot(450, 150, 26, kGreen) + Dot(300, 238, 26, kBlue) + Dot(150, 150, 26, kYellow) +
-         Text(300, 165, 56, kCream, "Ruvo", true) + Text(300, 310, 26, kCream, "Four seats, one room code.") +
-         Text(300, 350, 22, kYellow, "Deal your friends in tonight.");
+         "<ellipse cx=\"300\" cy=\"180\" rx=\"190\" ry=\"95\" fill=\"#5058B4\"/>\n" + Dot(300, 68, 28, kRed) +
+         Dot(510, 180, 28, kGreen) + Dot(300, 292, 28, kBlue) + Dot(90, 180, 28, kYellow) +
+         Wordmark(210, 143, 0.75) + "<rect x=\"200\" y=\"350\" width=\"200\" height=\"12\" rx=\"6\" fill=\"" +
+         kYellow + "\"/>\n";
 }
 
-// The free wheel: a wheel of the four colours.
+// The free wheel: a wheel of the four colours beside the name.
 std::string WheelCard() {
   const std::string wedge = R"( stroke=")" + std::string(kCream) +
                             R"(" stroke-width="4"/>)"
                             "\n";
-  return Header("#14163E", "#262A6E") + "<path d=\"M150 170 L150 60 A110 110 0 0 1 260 170 Z\" fill=\"" +
-         kRed + "\"" + wedge + "<path d=\"M150 170 L260 170 A110 110 0 0 1 150 280 Z\" fill=\"" + kGreen +
-         "\"" + wedge + "<path d=\"M150 170 L150 280 A110 110 0 0 1 40 170 Z\" fill=\"" + kBlue + "\"" +
-         wedge + "<path d=\"M150 170 L40 170 A110 110 0 0 1 150 60 Z\" fill=\"" + kYellow + "\"" + wedge +
-         "<circle cx=\"150\" cy=\"170\" r=\"22\" fill=\"" + kCream + "\"/>\n" +
-         Text(430, 150, 64, kCream, "Ruvo", true) + Text(430, 200, 24, kCream, "Spin the free wheel") +
-         Text(430, 232, 24, kCream, "for coins, on the house.") +
-         Text(300, 350, 22, kYellow, "Back at the table in a minute.");
+  return Header("#14163E", "#262A6E") + "<path d=\"M170 200 L170 90 A110 110 0 0 1 280 200 Z\" fill=\"" +
+         kRed + "\"" + wedge + "<path d=\"M170 200 L280 200 A110 110 0 0 1 170 310 Z\" fill=\"" + kGreen +
+         "\"" + wedge + "<path d=\"M170 200 L170 310 A110 110 0 0 1 60 200 Z\" fill=\"" + kBlue + "\"" +
+         wedge + "<path d=\"M170 200 L60 200 A110 110 0 0 1 170 90 Z\" fill=\"" + kYellow + "\"" + wedge +
+         "<circle cx=\"170\" cy=\"200\" r=\"22\" fill=\"" + kCream + "\"/>\n" +
+         "<path d=\"M170 70 L155 40 H185 Z\" fill=\"" + kCream + "\"/>\n" + Wordmark(320, 150, 1.0);
 }
 
 // The clip: the four colours take their seats one after the other, then the name arrives.
@@ -70,11 +79,8 @@ std::string SeatsFrame(int step) {
   const char* colours[] = {kRed, kGreen, kBlue, kYellow};
   std::string svg = Header("#262A6E", "#14163E");
   for (int seat = 0; seat <= step && seat < 4; ++seat)
-    svg += Dot(165 + seat * 90, 150, 32, colours[seat]);
-  if (step >= 3) {
-    svg += Text(300, 270, 60, kCream, "Ruvo", true);
-    svg += Text(300, 330, 24, kYellow, "Empty your hand first. Play online now.");
-  }
+    svg += Dot(165 + seat * 90, 130, 32, colours[seat]);
+  if (step >= 3) svg += Wordmark(180, 220, 1.0);
   return svg;
 }
 
@@ -105,12 +111,21 @@ void SeedHouseAds(const fs::path& dataDir) {
   const json catalogue{
       {"creatives",
        json::array(
-           {{{"id", "friends"}, {"kind", "card"}, {"frames", {"ruvo-friends.svg"}}, {"frameSeconds", 5}},
-            {{"id", "wheel"}, {"kind", "card"}, {"frames", {"ruvo-wheel.svg"}}, {"frameSeconds", 5}},
+           {{{"id", "friends"},
+             {"kind", "card"},
+             {"frames", {"ruvo-friends.svg"}},
+             {"frameSeconds", 5},
+             {"line", "Four seats, one room code: deal your friends in tonight."}},
+            {{"id", "wheel"},
+             {"kind", "card"},
+             {"frames", {"ruvo-wheel.svg"}},
+             {"frameSeconds", 5},
+             {"line", "Spin the free wheel for coins, on the house."}},
             {{"id", "seats"},
              {"kind", "clip"},
              {"frames", {"ruvo-seats-1.svg", "ruvo-seats-2.svg", "ruvo-seats-3.svg", "ruvo-seats-4.svg"}},
-             {"frameSeconds", 1.5}}})}};
+             {"frameSeconds", 1.5},
+             {"line", "Empty your hand first. Play Ruvo online now."}}})}};
   WriteCreativeIfMissing(folder / kHouseAdsCatalogue, catalogue.dump(2) + "\n");
 }
 

@@ -3,8 +3,9 @@
 // GET /ads/<name> like the avatar pictures. The operator may replace or add creatives; a data directory
 // without them gets the defaults below on first start.
 //
-// Catalogue: {"creatives": [{"id", "kind": "card" | "clip", "frames": [picture names], "frameSeconds"}]}.
-// A card is one picture; a clip is a short sequence of pictures shown one after the other.
+// Catalogue: {"creatives": [{"id", "kind": "card" | "clip", "frames": [picture names], "frameSeconds",
+// "line"}]}. A card is one picture; a clip is a short sequence of pictures shown one after the other;
+// "line" is the creative's sentence, drawn by the client under the picture.
 #pragma once
 
 #include <filesystem>
