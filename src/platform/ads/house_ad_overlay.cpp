@@ -61,6 +61,8 @@ void HouseAdOverlay::Awake() {
   engine::GameObject* banner =
       canvas::AddRect(root, HouseAdNetwork::kBannerName, {0.5f, 0}, {0, 60}, {480, 120});
   bannerPicture_ = canvas::AddImage(*banner, {1, 1, 1, 1}, 12)->HandleAs<canvas::Image>();
+  // The house banner has nothing to tap: what lies beneath it keeps its taps.
+  bannerPicture_.Get()->raycastTarget = false;
   banner->SetActive(false);
 
   ad_ = ad->GetHandle();
