@@ -62,6 +62,7 @@ class AdsManagerTest : public ::testing::Test {
     harness_.Frames(1);
     AdsManager::backend = nullptr;
     AdsManager::makePrimaryNetwork = nullptr;
+    AdsManager::makeSecondaryNetwork = nullptr;
     AdsManager::interstitialLaunchFrequncy = nullptr;
     Game::connectivityProbe = nullptr;
     client_.reset();
@@ -125,8 +126,13 @@ class AdsManagerTest : public ::testing::Test {
     return coins.value_or(-2);
   }
 
-  engine::GameObject* Object(const std::string& name) {
-    return testing::FindObject(*engine_, std::string("HouseAdCanvas/") + name);
+  engine::GameObject* Object(const std::string& name,
+                             const std::string& canvas = HouseAdNetwork::kCanvasName) {
+    return testing::FindObject(*engine_, canvas + "/" + name);
+  }
+  bool ShownOn(const std::string& canvas, const std::string& name) {
+    auto* o = Object(name, canvas);
+    return o && o->ActiveInHierarchy();
   }
   bool AdShown() {
     auto* o = Object(HouseAdNetwork::kOverlayName);
@@ -213,6 +219,77 @@ TEST_F(AdsManagerTest, TheLaunchInterstitialFollowsTheLaunchCountAndFrequency) {
   }
 }
 
+// Two networks of house ads, told apart by their canvases: the remote priorities decide which one shows.
+TEST_F(AdsManagerTest, TheConfiguredPrioritiesChooseTheNetwork) {
+  FreshDevice();
+  Game::skinIndex = 0;
+  AdsManager::makePrimaryNetwork = [this](engine::Engine& e) -> std::unique_ptr<ads::AdNetwork> {
+    return std::make_unique<HouseAdNetwork>(
+        e, [this] { return client_.get(); }, "PrimaryAds");
+  };
+  AdsManager::makeSecondaryNetwork = [this](engine::Engine& e) -> std::unique_ptr<ads::AdNetwork> {
+    return std::make_unique<HouseAdNetwork>(
+        e, [this] { return client_.get(); }, "SecondaryAds");
+  };
+  engine_->Scenes().PersistentScene().CreateObject("AdsManager")->AddComponent<AdsManager>();
+  AdsManager& ads = *AdsManager::instance();
+  ads.requestBannerAds();
+  // Both loaded: each network shows its banner when it comes first.
+  ASSERT_TRUE(Pump([&] {
+    Game::bannerNetworkPriority = 1;
+    ads.ShowBanner();
+    const bool primary = ShownOn("PrimaryAds", HouseAdNetwork::kBannerName);
+    Game::bannerNetworkPriority = -1;
+    ads.ShowBanner();
+    return primary && ShownOn("SecondaryAds", HouseAdNetwork::kBannerName);
+  }));
+  ads.HideBanner();
+  auto closeOn = [&](const std::string& canvas) {
+    harness_.Advance(7);
+    auto* close =
+        Object(std::string(HouseAdNetwork::kOverlayName) + "/" + HouseAdNetwork::kCloseName, canvas);
+    ASSERT_NE(close, nullptr);
+    close->GetComponent<canvas::Button>()->onClick.Raise();
+    harness_.Frames(1);
+  };
+
+  struct Case {
+    int priority;
+    bool forceSecondary;
+    const char* expected;
+  };
+  for (const Case& c : {Case{-1, false, "PrimaryAds"}, Case{0, false, "SecondaryAds"},
+                        Case{1, false, "PrimaryAds"}, Case{-1, true, "SecondaryAds"}}) {
+    SCOPED_TRACE(::testing::Message() << "priority " << c.priority << (c.forceSecondary ? ", forced" : ""));
+    Game::adNetworkPriority = c.priority;
+    ads.ShowInterstitial(c.forceSecondary);
+    harness_.Frames(1);
+    const std::string other = std::string(c.expected) == "PrimaryAds" ? "SecondaryAds" : "PrimaryAds";
+    EXPECT_TRUE(ShownOn(c.expected, HouseAdNetwork::kOverlayName));
+    EXPECT_FALSE(ShownOn(other, HouseAdNetwork::kOverlayName));
+    closeOn(c.expected);
+  }
+  Game::showInterstial = false;  // the remote switch
+  ads.ShowInterstitial(false);
+  harness_.Frames(1);
+  EXPECT_FALSE(ShownOn("PrimaryAds", HouseAdNetwork::kOverlayName));
+  Game::showInterstial = true;
+
+  // Banners: priority 1 asks the primary network first, any other value the secondary one.
+  for (const auto& [priority, expected] : {std::pair{1, "PrimaryAds"}, std::pair{-1, "SecondaryAds"}}) {
+    SCOPED_TRACE(priority);
+    Game::bannerNetworkPriority = priority;
+    ads.ShowBanner();
+    EXPECT_TRUE(ShownOn(expected, HouseAdNetwork::kBannerName));
+    EXPECT_FALSE(ShownOn(std::string(expected) == "PrimaryAds" ? "SecondaryAds" : "PrimaryAds",
+                         HouseAdNetwork::kBannerName));
+    EXPECT_TRUE(ads.showingBannerAd());
+  }
+  ads.HideBanner();
+  EXPECT_FALSE(ShownOn("SecondaryAds", HouseAdNetwork::kBannerName));
+  EXPECT_FALSE(ads.showingBannerAd());
+}
+
 // Quitting a table is the break between games: on a phone skin an interstitial covers the way back to
 // the menu; on the desktop skin the manager shows nothing at all.
 TEST_F(AdsManagerTest, LeavingATableShowsAHouseAdOnAPhoneSkinOnly) {
@@ -289,6 +366,39 @@ TEST_F(AdsManagerTest, ARewardedVideoIsPaidOnceByTheServer) {
   harness_.Advance(3);
   EXPECT_EQ(answers.size(), 1u) << "answered once";
   EXPECT_EQ(ServerCoins("ads-reward-viewer"), 1050);
+}
+
+// The catalogue comes from outside: entries without an id or pictures are left out, the rest read
+// leniently with their times bounded.
+TEST(HouseAdCatalogue, KeepsOnlyWellFormedCreatives) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> ids;
+  };
+  for (const Case& c : {
+           Case{"not an object", "[1, 2]", {}},
+           Case{"no list", R"({"creatives": 3})", {}},
+           Case{"no id", R"({"creatives": [{"frames": ["a.svg"]}]})", {}},
+           Case{"no pictures", R"({"creatives": [{"id": "x", "frames": []}]})", {}},
+           Case{"pictures of the wrong type", R"({"creatives": [{"id": "x", "frames": [1, ""]}]})", {}},
+           Case{"one good among bad",
+                R"({"creatives": [7, {"id": "x", "frames": ["a.svg"]}, {"id": ""}]})",
+                {"x"}},
+       }) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> ids;
+    for (const auto& creative : ads::ParseHouseAdCatalogue(json::parse(c.text)))
+      ids.push_back(creative.id);
+    EXPECT_EQ(ids, c.ids);
+  }
+  const auto clip = ads::ParseHouseAdCatalogue(json::parse(
+      R"({"creatives": [{"id": "c", "kind": "clip", "frames": ["a.svg", "b.svg"], "frameSeconds": 900, "line": 5}]})"));
+  ASSERT_EQ(clip.size(), 1u);
+  EXPECT_TRUE(clip[0].clip);
+  EXPECT_EQ(clip[0].frameSeconds, 30);  // a creative cannot hold the screen for a quarter of an hour
+  EXPECT_EQ(clip[0].RunSeconds(), 60);
+  EXPECT_EQ(clip[0].line, "");
 }
 
 }  // namespace

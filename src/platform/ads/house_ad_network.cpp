@@ -32,8 +32,8 @@ std::vector<HouseCreative> ParseHouseAdCatalogue(const json& catalogue) {
   return out;
 }
 
-HouseAdNetwork::HouseAdNetwork(engine::Engine& engine, ClientSource client)
-    : engine_(engine), client_(std::move(client)) {}
+HouseAdNetwork::HouseAdNetwork(engine::Engine& engine, ClientSource client, std::string canvasName)
+    : engine_(engine), client_(std::move(client)), canvasName_(std::move(canvasName)) {}
 
 HouseAdNetwork::~HouseAdNetwork() {
   *alive_ = false;
@@ -95,7 +95,7 @@ bool HouseAdNetwork::IsLoaded(AdFormat format) const {
 
 HouseAdOverlay* HouseAdNetwork::Overlay() {
   if (auto* overlay = overlay_.Get()) return overlay;
-  auto* object = engine_.Scenes().PersistentScene().CreateObject("HouseAdCanvas");
+  auto* object = engine_.Scenes().PersistentScene().CreateObject(canvasName_);
   overlay_ = object->AddComponent<HouseAdOverlay>()->HandleAs<HouseAdOverlay>();
   return overlay_.Get();
 }

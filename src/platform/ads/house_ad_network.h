@@ -45,7 +45,8 @@ class HouseAdNetwork final : public AdNetwork {
   // The client (none until the services are found; it must outlive the network) only fetches public
   // files; the overlay lives in the engine's persistent scene.
   using ClientSource = std::function<backendsvc::BackendClient*()>;
-  HouseAdNetwork(engine::Engine& engine, ClientSource client);
+  // `canvasName` names the overlay's root object (two networks of house ads need two).
+  HouseAdNetwork(engine::Engine& engine, ClientSource client, std::string canvasName = kCanvasName);
   ~HouseAdNetwork() override;
 
   void Load(AdFormat format) override;
@@ -56,6 +57,7 @@ class HouseAdNetwork final : public AdNetwork {
   bool BannerVisible() const override;
 
   // The overlay's object names, for tests that tap them.
+  static constexpr const char* kCanvasName = "HouseAdCanvas";
   static constexpr const char* kOverlayName = "HouseAd";
   static constexpr const char* kCloseName = "HouseAdClose";
   static constexpr const char* kBannerName = "HouseBanner";
@@ -67,6 +69,7 @@ class HouseAdNetwork final : public AdNetwork {
 
   engine::Engine& engine_;
   ClientSource client_;
+  std::string canvasName_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool fetching_ = false;
   std::vector<HouseCreative> creatives_;
