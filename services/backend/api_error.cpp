@@ -48,6 +48,14 @@ const char* ErrorName(ErrorCode code) {
       return "ResultTooLarge";
     case ErrorCode::kAchievementNotEarned:
       return "AchievementNotEarned";
+    case ErrorCode::kAdViewNotFound:
+      return "AdViewNotFound";
+    case ErrorCode::kAdViewNotReady:
+      return "AdViewNotReady";
+    case ErrorCode::kAdViewAlreadyPaid:
+      return "AdViewAlreadyPaid";
+    case ErrorCode::kAdViewSuperseded:
+      return "AdViewSuperseded";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -97,6 +105,12 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kResultTooLarge:
       return 409;
     case ErrorCode::kAchievementNotEarned:
+      return 409;
+    case ErrorCode::kAdViewNotFound:
+      return 404;
+    case ErrorCode::kAdViewNotReady:
+    case ErrorCode::kAdViewAlreadyPaid:
+    case ErrorCode::kAdViewSuperseded:
       return 409;
     case ErrorCode::kInternalError:
       return 500;

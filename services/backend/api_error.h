@@ -29,6 +29,10 @@ enum class ErrorCode : int {
   kDataQuotaExceeded = 1211,
   kResultTooLarge = 1212,
   kAchievementNotEarned = 1213,
+  kAdViewNotFound = 1220,
+  kAdViewNotReady = 1221,
+  kAdViewAlreadyPaid = 1222,
+  kAdViewSuperseded = 1223,
   kInternalError = 1500,
 };
 

@@ -20,4 +20,8 @@ bool IsAvatarPictureName(std::string_view name);
 // `dataDir` is copied; its "avatars" folder is created when missing.
 void MountAvatarPictures(services::HttpRouter& router, const std::filesystem::path& dataDir);
 
+// GET <prefix><name> answers <folder>/<name> by the rule above, with ".json" files too when `withJson`.
+void MountPublicFolder(services::HttpRouter& router, const char* prefix, const std::filesystem::path& folder,
+                       bool withJson);
+
 }  // namespace ruvo::backend

@@ -49,6 +49,13 @@ struct PlayerLimits {
   RateLimit counterGrowth{30, 1 / 20.0};
 };
 
+// A rewarded-video placement: what a completed view pays, and how long after its start (on the server's
+// clock) a completion is accepted.
+struct AdPlacement {
+  int64_t reward = 50;
+  int64_t minSeconds = 15;
+};
+
 struct BackendOptions {
   std::filesystem::path dataDir;  // title-data.json and news.json live here
   RateLimit rateLimit;
@@ -56,6 +63,7 @@ struct BackendOptions {
   int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
   std::map<std::string, int64_t> startingBalances{{"CN", 1000}};
   int64_t titleCheckIntervalMs = 1000;
+  std::map<std::string, AdPlacement> adPlacements{{"rewardedVideo", {}}};
 };
 
 struct BackendRequest {
@@ -121,6 +129,8 @@ class BackendService {
   Json SubtractCurrency(const Caller&, const Json& body);
   Json GetAchievements(const Caller&, const Json& body);
   Json IncrementAchievement(const Caller&, const Json& body);
+  Json StartAdView(const Caller&, const Json& body);
+  Json CompleteAdView(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
   // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.

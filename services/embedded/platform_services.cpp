@@ -5,6 +5,7 @@
 #include "platform/wire/chat_protocol.h"
 #include "services/backend/avatar_pictures.h"
 #include "services/backend/backend_routes.h"
+#include "services/backend/house_ads.h"
 #include "services/backend/ticket_hooks.h"
 #include "services/chat/chat_endpoint.h"
 #include "services/storage/metered_store.h"
@@ -64,6 +65,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   const json rate = backendConfig.value("rate_limit", json::object());
 
   backend::TitleContent::SeedDefaults(dataDir, backend::BackendClock::System().unixMs());
+  backend::SeedHouseAds(dataDir);
   store_ = std::make_shared<storage::MeteredStore>(
       OpenStore(dataDir, config.value("store", std::string()), backendConfig));
   backend::BackendOptions options;
@@ -83,6 +85,14 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   const double step = Value<double>(limitsConfig, "counter_step", limits.counterGrowth.burst);
   const double secondsPerStep = Value<double>(limitsConfig, "counter_seconds_per_step", 20.0);
   limits.counterGrowth = {step, secondsPerStep > 0 ? 1.0 / secondsPerStep : 0.0};
+  // "ads": {"<placement>": {"reward": coins, "min_seconds": s}} replaces the rewarded placements.
+  if (const json ads = backendConfig.value("ads", json::object()); ads.is_object() && !ads.empty()) {
+    options.adPlacements.clear();
+    for (const auto& [name, placement] : ads.items()) {
+      options.adPlacements[name] = {Value<int64_t>(placement, "reward", 50),
+                                    Value<int64_t>(placement, "min_seconds", 15)};
+    }
+  }
   auto clock = backend::BackendClock::System();
   backend_ = std::make_unique<backend::BackendService>(
       store_, backend::TicketHooksFor(authority, clock.unixMs), options, clock);
@@ -92,6 +102,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
 void PlatformServices::Mount(services::Server& server) {
   backend::MountBackend(server.Http(), *backend_);
   backend::MountAvatarPictures(server.Http(), dataDir_);
+  backend::MountHouseAds(server.Http(), dataDir_);
   server.AddWebSocket(wire::chat::kPath, chat::MakeChatEndpoint(*chat_, authority_));
 }
 

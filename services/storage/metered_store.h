@@ -68,6 +68,14 @@ class MeteredStore final : public Store {
     return Timed("advance_achievement",
                  [&] { return inner_->AdvanceAchievement(playerId, step, nowMs, key); });
   }
+  bool StartAdView(const AdView& view) override {
+    return Timed("start_ad_view", [&] { return inner_->StartAdView(view); });
+  }
+  AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
+                                  int64_t maxBalance, RequestKey* key) override {
+    return Timed("complete_ad_view",
+                 [&] { return inner_->CompleteAdView(playerId, viewId, nowMs, maxBalance, key); });
+  }
 
  private:
   template <typename F>

@@ -69,6 +69,19 @@ CREATE TABLE achievements(
   PRIMARY KEY(player_id, achievement_id)
 );
 )sql",
+    R"sql(
+CREATE TABLE ad_views(
+  view_id TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL,
+  placement TEXT NOT NULL,
+  reward BIGINT NOT NULL,
+  currency TEXT NOT NULL,
+  started_ms BIGINT NOT NULL,
+  ready_ms BIGINT NOT NULL,
+  state INTEGER NOT NULL
+);
+CREATE INDEX ad_views_player ON ad_views(player_id, state);
+)sql",
 };
 
 // Taken by every node that migrates, for the migration's transaction: "ruvo" and the schema's purpose.
@@ -578,6 +591,57 @@ AchievementAdvance PostgresStore::AdvanceAchievement(const std::string& playerId
           playerId, step.currency, plan.balance);
     }
     return plan;
+  });
+}
+
+bool PostgresStore::StartAdView(const AdView& view) {
+  return WriteOnce("start ad view", view.playerId, nullptr, [&](pqxx::work& tx, bool exists) {
+    if (!exists) return false;
+    tx.exec_params("DELETE FROM ad_views WHERE player_id=$1 AND started_ms < $2", view.playerId,
+                   view.startedMs - kAdViewLifetimeMs);
+    tx.exec_params("UPDATE ad_views SET state=$1 WHERE player_id=$2 AND state=$3", kAdViewSuperseded,
+                   view.playerId, kAdViewOpen);
+    tx.exec_params(
+        "INSERT INTO ad_views(view_id, player_id, placement, reward, currency, started_ms, ready_ms, state) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7, $8)",
+        view.viewId, view.playerId, view.placement, view.reward, view.currency, view.startedMs, view.readyMs,
+        kAdViewOpen);
+    return true;
+  });
+}
+
+AdViewCompletion PostgresStore::CompleteAdView(const std::string& playerId, const std::string& viewId,
+                                               int64_t nowMs, int64_t maxBalance, RequestKey* key) {
+  return WriteOnce("complete ad view", playerId, key, [&](pqxx::work& tx, bool exists) {
+    if (!exists) return AdViewCompletion{AdViewOutcome::kNoAccount};
+    // The caller's account row is locked, and a view is only ever paid to its owner: two completions of
+    // one view on two nodes follow one another here.
+    const pqxx::result found = tx.exec_params(
+        "SELECT player_id, reward, currency, started_ms, ready_ms, state FROM ad_views WHERE view_id=$1",
+        viewId);
+    if (found.empty()) return AdViewCompletion{AdViewOutcome::kUnknownView};
+    const pqxx::row row = found[0];
+    if (row[0].as<std::string>() != playerId) return AdViewCompletion{AdViewOutcome::kNotYours};
+    const int64_t reward = row[1].as<int64_t>();
+    const std::string currency = row[2].as<std::string>();
+    const int64_t readyMs = row[4].as<int64_t>();
+    const int state = row[5].as<int>();
+    if (nowMs - row[3].as<int64_t>() > kAdViewLifetimeMs)
+      return AdViewCompletion{AdViewOutcome::kUnknownView};
+    if (state == kAdViewPaid) return AdViewCompletion{AdViewOutcome::kAlreadyPaid};
+    if (state == kAdViewSuperseded) return AdViewCompletion{AdViewOutcome::kSuperseded};
+    if (nowMs < readyMs) return AdViewCompletion{AdViewOutcome::kTooEarly, 0, 0, readyMs};
+    const pqxx::result held =
+        tx.exec_params("SELECT balance FROM currency WHERE player_id=$1 AND code=$2", playerId, currency);
+    const int64_t balance = held.empty() ? 0 : held[0][0].as<int64_t>();
+    AdViewCompletion out{AdViewOutcome::kPaid, PayableReward(reward, balance, maxBalance), 0, readyMs};
+    out.balance = balance + out.rewardPaid;
+    tx.exec_params("UPDATE ad_views SET state=$1 WHERE view_id=$2", kAdViewPaid, viewId);
+    tx.exec_params(
+        "INSERT INTO currency(player_id, code, balance) VALUES($1, $2, $3) "
+        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance",
+        playerId, currency, out.balance);
+    return out;
   });
 }
 

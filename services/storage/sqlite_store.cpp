@@ -71,6 +71,17 @@ CREATE TABLE IF NOT EXISTS achievements(
   updated_ms INTEGER NOT NULL,
   PRIMARY KEY(player_id, achievement_id)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS ad_views(
+  view_id TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL,
+  placement TEXT NOT NULL,
+  reward INTEGER NOT NULL,
+  currency TEXT NOT NULL,
+  started_ms INTEGER NOT NULL,
+  ready_ms INTEGER NOT NULL,
+  state INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS ad_views_player ON ad_views(player_id, state);
 )sql";
 
 constexpr size_t kMaxWritesPerTransaction = 1000;
@@ -813,6 +824,84 @@ AchievementAdvance SqliteStore::AdvanceAchievement(const std::string& playerId, 
       pay.exec();
     }
     return plan;
+  });
+}
+
+bool SqliteStore::StartAdView(const AdView& view) {
+  return Write("start ad view", [&] {
+    if (!AccountExists(view.playerId)) return false;
+    {
+      auto& forget = Prepare(writer_, "DELETE FROM ad_views WHERE player_id=? AND started_ms < ?");
+      forget.bind(1, view.playerId);
+      forget.bind(2, view.startedMs - kAdViewLifetimeMs);
+      forget.exec();
+    }
+    {
+      auto& supersede = Prepare(writer_, "UPDATE ad_views SET state=? WHERE player_id=? AND state=?");
+      supersede.bind(1, kAdViewSuperseded);
+      supersede.bind(2, view.playerId);
+      supersede.bind(3, kAdViewOpen);
+      supersede.exec();
+    }
+    auto& put = Prepare(writer_,
+                        "INSERT INTO ad_views(view_id, player_id, placement, reward, currency, started_ms, "
+                        "ready_ms, state) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    put.bind(1, view.viewId);
+    put.bind(2, view.playerId);
+    put.bind(3, view.placement);
+    put.bind(4, view.reward);
+    put.bind(5, view.currency);
+    put.bind(6, view.startedMs);
+    put.bind(7, view.readyMs);
+    put.bind(8, kAdViewOpen);
+    put.exec();
+    return true;
+  });
+}
+
+AdViewCompletion SqliteStore::CompleteAdView(const std::string& playerId, const std::string& viewId,
+                                             int64_t nowMs, int64_t maxBalance, RequestKey* key) {
+  return WriteOnce("complete ad view", playerId, key, [&] {
+    if (!AccountExists(playerId)) return AdViewCompletion{AdViewOutcome::kNoAccount};
+    auto& q = Prepare(writer_,
+                      "SELECT player_id, reward, currency, started_ms, ready_ms, state FROM ad_views "
+                      "WHERE view_id=?");
+    q.bind(1, viewId);
+    if (!q.executeStep()) return AdViewCompletion{AdViewOutcome::kUnknownView};
+    const std::string owner = q.getColumn(0).getString();
+    const int64_t reward = q.getColumn(1).getInt64();
+    const std::string currency = q.getColumn(2).getString();
+    const int64_t startedMs = q.getColumn(3).getInt64();
+    const int64_t readyMs = q.getColumn(4).getInt64();
+    const int state = q.getColumn(5).getInt();
+    q.tryReset();
+    if (owner != playerId) return AdViewCompletion{AdViewOutcome::kNotYours};
+    if (nowMs - startedMs > kAdViewLifetimeMs) return AdViewCompletion{AdViewOutcome::kUnknownView};
+    if (state == kAdViewPaid) return AdViewCompletion{AdViewOutcome::kAlreadyPaid};
+    if (state == kAdViewSuperseded) return AdViewCompletion{AdViewOutcome::kSuperseded};
+    if (nowMs < readyMs) return AdViewCompletion{AdViewOutcome::kTooEarly, 0, 0, readyMs};
+    int64_t balance = 0;
+    {
+      auto& held = Prepare(writer_, "SELECT balance FROM currency WHERE player_id=? AND code=?");
+      held.bind(1, playerId);
+      held.bind(2, currency);
+      if (held.executeStep()) balance = held.getColumn(0).getInt64();
+      held.tryReset();
+    }
+    AdViewCompletion out{AdViewOutcome::kPaid, PayableReward(reward, balance, maxBalance), 0, readyMs};
+    out.balance = balance + out.rewardPaid;
+    auto& mark = Prepare(writer_, "UPDATE ad_views SET state=? WHERE view_id=?");
+    mark.bind(1, kAdViewPaid);
+    mark.bind(2, viewId);
+    mark.exec();
+    auto& pay = Prepare(writer_,
+                        "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
+                        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
+    pay.bind(1, playerId);
+    pay.bind(2, currency);
+    pay.bind(3, out.balance);
+    pay.exec();
+    return out;
   });
 }
 

@@ -69,6 +69,9 @@ class SqliteStore final : public Store {
   std::vector<AchievementProgress> GetAchievements(const std::string& playerId) override;
   AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
                                         int64_t nowMs, RequestKey* key = nullptr) override;
+  bool StartAdView(const AdView& view) override;
+  AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
+                                  int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr) override;
 
  private:
   struct Connection {

@@ -134,6 +134,38 @@ struct AchievementAdvance {
   int64_t balance = 0;     // the currency's balance after the call
 };
 
+// A rewarded video the backend has seen start. Its reward is paid by CompleteAdView once, and not before
+// `readyMs` on the server's clock: the client's word that it watched is never enough.
+struct AdView {
+  std::string viewId;
+  std::string playerId;
+  std::string placement;
+  int64_t reward = 0;
+  std::string currency = "CN";
+  int64_t startedMs = 0;
+  int64_t readyMs = 0;  // the earliest completion
+};
+
+enum class AdViewOutcome {
+  kPaid,
+  kUnknownView,  // no such view (or one forgotten a day after it started)
+  kNotYours,     // another player's view
+  kTooEarly,     // before the view's readyMs
+  kAlreadyPaid,
+  kSuperseded,  // the player started a later view before completing this one
+  kNoAccount,
+};
+
+struct AdViewCompletion {
+  AdViewOutcome outcome = AdViewOutcome::kPaid;
+  int64_t rewardPaid = 0;
+  int64_t balance = 0;  // the currency's balance after the call
+  int64_t readyMs = 0;  // the view's earliest completion (kTooEarly: when to try again)
+};
+
+// How long a started view is kept; a completion after that finds no view.
+inline constexpr int64_t kAdViewLifetimeMs = 24LL * 3600 * 1000;
+
 // A write's idempotency key: the first call with it applies the write and records its outcome in the same
 // transaction; a later call of the same player with the same key applies nothing and returns the recorded
 // outcome (with `replayed` set). `request` describes the call (operation and arguments): the same key with
@@ -211,6 +243,16 @@ class Store {
   // is kNotEarned and changes nothing.
   virtual AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
                                                 int64_t nowMs, RequestKey* key = nullptr) = 0;
+
+  // Records a started view. The player's earlier views that were not completed are superseded (one
+  // view runs at a time, so rewards cannot be collected faster than videos play), and views older than
+  // kAdViewLifetimeMs are forgotten. False when there is no such account.
+  virtual bool StartAdView(const AdView& view) = 0;
+  // One transaction: checks the view belongs to the player, is open and ready at `nowMs`, marks it paid
+  // and adds its reward (up to `maxBalance`). Anything else changes nothing.
+  virtual AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId,
+                                          int64_t nowMs, int64_t maxBalance = kNoBalanceLimit,
+                                          RequestKey* key = nullptr) = 0;
 };
 
 // Start of the week containing `unixSeconds`: Monday 00:00 UTC, in Unix seconds.

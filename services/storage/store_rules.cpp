@@ -60,6 +60,21 @@ void ParseOutcome(const std::string& text, AchievementAdvance* a) {
   *a = {static_cast<AchievementOutcome>(outcome), steps, completed != 0, paid, balance};
 }
 
+std::string OutcomeText(const AdViewCompletion& c) {
+  return std::to_string(static_cast<int>(c.outcome)) + " " + std::to_string(c.rewardPaid) + " " +
+         std::to_string(c.balance) + " " + std::to_string(c.readyMs);
+}
+void ParseOutcome(const std::string& text, AdViewCompletion* c) {
+  int outcome = 0;
+  long long paid = 0, balance = 0, ready = 0;
+  std::sscanf(text.c_str(), "%d %lld %lld %lld", &outcome, &paid, &balance, &ready);
+  *c = {static_cast<AdViewOutcome>(outcome), paid, balance, ready};
+}
+
+int64_t PayableReward(int64_t reward, int64_t balance, int64_t maxBalance) {
+  return std::clamp<int64_t>(maxBalance - balance, 0, std::max<int64_t>(reward, 0));
+}
+
 AchievementAdvance PlanAchievementStep(const AchievementStep& step, const AchievementProgress& current,
                                        const AchievementEvidence& evidence, int64_t balance) {
   AchievementAdvance out{AchievementOutcome::kAdvanced, current.completedSteps, current.completed, 0,

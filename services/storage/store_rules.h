@@ -30,6 +30,18 @@ void ParseOutcome(const std::string& text, FriendOutcome* outcome);
 std::string OutcomeText(const AchievementAdvance& advance);
 void ParseOutcome(const std::string& text, AchievementAdvance* advance);
 
+std::string OutcomeText(const AdViewCompletion& completion);
+void ParseOutcome(const std::string& text, AdViewCompletion* completion);
+
+// The states of a stored ad view.
+inline constexpr int kAdViewOpen = 0;
+inline constexpr int kAdViewPaid = 1;
+inline constexpr int kAdViewSuperseded = 2;
+
+// What a reward of `reward` may add to `balance` without passing `maxBalance`: paying never fails for a
+// purse that is nearly full.
+int64_t PayableReward(int64_t reward, int64_t balance, int64_t maxBalance);
+
 // What an achievement step does to the stored progress `current` (an empty id: none yet) with the evidence
 // and the currency balance read in its transaction: the answer, whose completedSteps and completed are
 // what to store when the outcome is kAdvanced and its rewardPaid what to add to the balance.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/ads_setup.h"
 #include "backend/backend_manager.h"
 #include "cards/game.h"
 #include "frontend/intro_screen_ui_controller.h"
@@ -69,6 +70,7 @@ std::unique_ptr<OnlineServices> InstallOnline(engine::Engine& engine, const std:
     auto* rooms = RoomNetworkManager::instance();
     return rooms && rooms->CheckForNewVersion();
   };
+  InstallAds(engine);
   MacTitleScene::onlinePlayAvailable = true;
   // The title's check before an online table: find or start the services, then ask the server itself.
   MacTitleScene::networkCheck = [raw, &engine](std::function<void(bool)> done) {

@@ -195,6 +195,7 @@ void IntroScreenUIController::InitApp() {
         b->AddListener([self, code = code] {
           if (self) self->ChangeLanguage(code);
         });
+  ZelkUiFramework::UIHooks::MainMenuStarted();
 }
 
 void IntroScreenUIController::buildGuestAvatarTiles() {

@@ -14,6 +14,18 @@ namespace ZelkUiFramework {
 
 struct UIHooks {
   static inline std::function<void()> showBanner, hideBanner, hideNativeAd;
+  // The advertising manager's: whether an interstitial is ready, showing one (a hundredth of a second
+  // later, on the manager, so the scene that asks may go), and the main menu's start (its start-of-run
+  // interstitial and banner).
+  static inline std::function<bool()> interstitialReady;
+  static inline std::function<void()> showInterstitial, mainMenuStarted;
+  static bool InterstitialReady() { return interstitialReady && interstitialReady(); }
+  static void ShowInterstitial() {
+    if (showInterstitial) showInterstitial();
+  }
+  static void MainMenuStarted() {
+    if (mainMenuStarted) mainMenuStarted();
+  }
   // Whether a backend login succeeded during this run (the backend manager installs it).
   static inline std::function<bool()> loggedInToCurrentSession;
 

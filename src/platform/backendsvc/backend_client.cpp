@@ -237,10 +237,18 @@ void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Ba
   Send("currency/subtract", {{"currency", code}, {"amount", amount}}, std::move(done), Kind::kWrite);
 }
 
+void BackendClient::StartAdView(const std::string& placement, BackendCallback done) {
+  Send("ads/start", {{"placement", placement}}, std::move(done), Kind::kRead);
+}
+
+void BackendClient::CompleteAdView(const std::string& viewId, BackendCallback done) {
+  Send("ads/complete", {{"viewId", viewId}}, std::move(done), Kind::kWrite);
+}
+
 void BackendClient::Call(const std::string& operation, const json& body, BackendCallback done) {
   static const std::set<std::string> kWrites = {
-      "display-name/update", "avatar-url/update", "player-data/update",    "friends/add",
-      "currency/add",        "currency/subtract", "achievements/increment"};
+      "display-name/update", "avatar-url/update", "player-data/update",     "friends/add",
+      "currency/add",        "currency/subtract", "achievements/increment", "ads/complete"};
   const Kind kind = operation == "login"            ? Kind::kLogin
                     : kWrites.count(operation) != 0 ? Kind::kWrite
                                                     : Kind::kRead;

@@ -34,6 +34,10 @@ enum class BackendErrorCode : int {
   kServiceUnavailable = 1123,
   kUsersAlreadyFriends = 1183,
   kTooManyRequests = 1199,
+  kAdViewNotFound = 1220,
+  kAdViewNotReady = 1221,
+  kAdViewAlreadyPaid = 1222,
+  kAdViewSuperseded = 1223,
 };
 
 struct BackendError {
@@ -107,6 +111,13 @@ class BackendClient {
   void AddFriend(const std::string& friendPlayerId, BackendCallback done);
   void AddCurrency(const std::string& code, int64_t amount, BackendCallback done);
   void SubtractCurrency(const std::string& code, int64_t amount, BackendCallback done);
+
+  // Rewarded videos: the server pays a view it saw start, once, and only after the placement's seconds
+  // have passed on its own clock. Start answers viewId, minSeconds, reward and currency; complete answers
+  // rewardPaid and balance, or AdViewNotReady (409, retryAfterSeconds: the seconds still to run). A start is
+  // not retried (a second start would supersede the first); a completion is, with its key.
+  void StartAdView(const std::string& placement, BackendCallback done);
+  void CompleteAdView(const std::string& viewId, BackendCallback done);
 
   // Waits up to `timeout` for the answers of every request sent so far, retries included; true when all
   // came. Their callbacks still run from the dispatch queue's next Drain().

@@ -13,6 +13,7 @@
 #include "table/view/chat_view.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
+#include "ui/ui_hooks.h"
 
 namespace ruvo::tableview {
 
@@ -158,6 +159,9 @@ void GameSceneUIController::QuitGame() {
                       t->cancelNewGameTimer();
                       if (t->isOnlineGame() && t->mRoomMgr) t->mRoomMgr->DisconnectFromRoomServiceEx();
                     }
+                    // The break between games: an interstitial over the way back to the menu.
+                    if (ZelkUiFramework::UIHooks::InterstitialReady())
+                      ZelkUiFramework::UIHooks::ShowInterstitial();
                     self->DoQuit();
                   });
   if (asked) DialogBox::MarkYesDestructive();  // quitting is drawn as a warning; Enter cancels

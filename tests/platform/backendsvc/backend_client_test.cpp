@@ -21,13 +21,14 @@ class BackendClientTest : public ::testing::Test {
     fs::remove_all(dir_);
     authority_ = std::make_unique<services::TicketAuthority>(
         *services::TicketAuthority::FromSecret("client-test-secret-0123456789"));
-    platform_ = std::make_unique<embedded::PlatformServices>(dir_, json::object(), *authority_);
+    platform_ = std::make_unique<embedded::PlatformServices>(dir_, Config(), *authority_);
     server_ = std::make_unique<services::Server>(services::ServerOptions{});
     platform_->Mount(*server_);
     std::string why;
     ASSERT_TRUE(server_->Start(&why)) << why;
     client_ = std::make_unique<BackendClient>("http://127.0.0.1:" + std::to_string(server_->Port()), queue_);
   }
+  virtual json Config() const { return json::object(); }
   void TearDown() override {
     client_.reset();
     server_->Stop();
@@ -119,6 +120,53 @@ TEST_F(BackendClientTest, CallbacksOfADestroyedClientNeverRun) {
   client_.reset();
   queue_.Drain();
   EXPECT_FALSE(ran);
+}
+
+// The server's configuration names the rewarded placements: what each pays and how long it must run.
+class BackendClientAdsTest : public BackendClientTest {
+ protected:
+  json Config() const override {
+    return json::parse(R"({"backend": {"ads": {"rewardedVideo": {"reward": 40, "min_seconds": 0},
+                                                "longVideo": {"reward": 90, "min_seconds": 600}}}})");
+  }
+};
+
+// A view pays the configured reward once; a view that has not run its length says how long is left; the
+// catalogue of house ads comes from the same server.
+TEST_F(BackendClientAdsTest, AViewPaysTheConfiguredRewardOnce) {
+  ASSERT_TRUE(Await([&](auto cb) { client_->LoginWithCustomId("client-ad-viewer", true, cb); }).ok);
+  BackendResult started = Await([&](auto cb) { client_->StartAdView("rewardedVideo", cb); });
+  ASSERT_TRUE(started.ok) << started.error.errorMessage;
+  EXPECT_EQ(started.data["reward"], 40);
+  const std::string viewId = started.data["viewId"];
+  BackendResult paid = Await([&](auto cb) { client_->CompleteAdView(viewId, cb); });
+  ASSERT_TRUE(paid.ok) << paid.error.errorMessage;
+  EXPECT_EQ(paid.data["rewardPaid"], 40);
+  EXPECT_EQ(paid.data["balance"], 1040);
+  BackendResult again = Await([&](auto cb) { client_->CompleteAdView(viewId, cb); });
+  EXPECT_EQ(again.error.code, static_cast<int>(BackendErrorCode::kAdViewAlreadyPaid));
+
+  BackendResult longView = Await([&](auto cb) { client_->StartAdView("longVideo", cb); });
+  ASSERT_TRUE(longView.ok);
+  BackendResult early = Await([&](auto cb) { client_->CompleteAdView(longView.data["viewId"], cb); });
+  EXPECT_EQ(early.error.code, static_cast<int>(BackendErrorCode::kAdViewNotReady));
+  EXPECT_GE(early.error.retryAfterSeconds, 590);
+  EXPECT_FALSE(early.error.Retryable());
+  // The default placement is gone once the operator names others.
+  EXPECT_EQ(Await([&](auto cb) { client_->StartAdView("jackpot", cb); }).error.code,
+            static_cast<int>(BackendErrorCode::kInvalidParams));
+
+  bool fetched = false;
+  int status = 0;
+  std::string body;
+  client_->Fetch("/ads/house-ads.json", 64 * 1024, [&](int s, std::string b) {
+    status = s;
+    body = std::move(b);
+    fetched = true;
+  });
+  PumpUntil(fetched);
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(json::parse(body, nullptr, false)["creatives"].is_array());
 }
 
 }  // namespace

@@ -342,6 +342,11 @@ class UnavailableStore : public storage::Store {
                                                  storage::RequestKey*) override {
     Down();
   }
+  bool StartAdView(const storage::AdView&) override { Down(); }
+  storage::AdViewCompletion CompleteAdView(const std::string&, const std::string&, int64_t, int64_t,
+                                           storage::RequestKey*) override {
+    Down();
+  }
 };
 
 TEST_F(BackendApiTest, StoreUnavailableAnswers1123) {

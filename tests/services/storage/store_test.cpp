@@ -393,6 +393,68 @@ TEST_P(StoreTest, AchievementStepsFollowTheEvidenceAndPayOnce) {
   EXPECT_TRUE(store_->GetAchievements(q).empty());
 }
 
+// A view pays its reward once, to its owner, from its ready time on; a later start supersedes a view not
+// yet completed; a keyed completion repeated after its answer was lost pays nothing more.
+TEST_P(StoreTest, AnAdViewPaysOnceToItsOwnerWhenReady) {
+  const auto p = NewPlayer("viewer");
+  const auto q = NewPlayer("other-viewer");
+  const int64_t now = kMonday * 1000;
+  auto start = [&](const std::string& id, const std::string& player, int64_t at) {
+    return store_->StartAdView(AdView{id, player, "rewardedVideo", 50, "CN", at, at + 15000});
+  };
+  ASSERT_TRUE(start("view-1", p, now));
+  EXPECT_FALSE(start("view-0", "NOSUCHPLAYER0000", now));
+
+  struct Case {
+    const char* what;
+    std::string player;
+    std::string view;
+    int64_t at;
+    AdViewOutcome expected;
+  };
+  for (const Case& c :
+       {Case{"unknown view", p, "view-9", now + 20000, AdViewOutcome::kUnknownView},
+        Case{"another player's", q, "view-1", now + 20000, AdViewOutcome::kNotYours},
+        Case{"too early", p, "view-1", now + 14999, AdViewOutcome::kTooEarly},
+        Case{"no account", "NOSUCHPLAYER0000", "view-1", now + 20000, AdViewOutcome::kNoAccount}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(store_->CompleteAdView(c.player, c.view, c.at).outcome, c.expected);
+  }
+  EXPECT_EQ(store_->CompleteAdView(p, "view-1", now + 1000).readyMs, now + 15000);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000);
+
+  RequestKey key{"k-ad", "complete view-1", now + 15000};
+  const AdViewCompletion paid = store_->CompleteAdView(p, "view-1", now + 15000, kNoBalanceLimit, &key);
+  EXPECT_EQ(paid.outcome, AdViewOutcome::kPaid);
+  EXPECT_EQ(paid.rewardPaid, 50);
+  EXPECT_EQ(paid.balance, 1050);
+  RequestKey retried{"k-ad", "complete view-1", now + 16000};
+  const AdViewCompletion replay = store_->CompleteAdView(p, "view-1", now + 16000, kNoBalanceLimit, &retried);
+  EXPECT_TRUE(retried.replayed);
+  EXPECT_EQ(replay.outcome, AdViewOutcome::kPaid);
+  EXPECT_EQ(replay.balance, 1050);
+  EXPECT_EQ(store_->CompleteAdView(p, "view-1", now + 17000).outcome, AdViewOutcome::kAlreadyPaid);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1050);
+
+  // One view runs at a time: starting a second supersedes the first, whichever completes first.
+  ASSERT_TRUE(start("view-2", p, now + 20000));
+  ASSERT_TRUE(start("view-3", p, now + 21000));
+  EXPECT_EQ(store_->CompleteAdView(p, "view-2", now + 40000).outcome, AdViewOutcome::kSuperseded);
+  Open();  // views outlive a restart
+  EXPECT_EQ(store_->CompleteAdView(p, "view-3", now + 40000).outcome, AdViewOutcome::kPaid);
+
+  // Paid up to the balance's bound; a view is forgotten a day after it started.
+  ASSERT_TRUE(start("view-4", p, now + 50000));
+  const AdViewCompletion capped = store_->CompleteAdView(p, "view-4", now + 70000, 1120);
+  EXPECT_EQ(capped.rewardPaid, 20);
+  EXPECT_EQ(capped.balance, 1120);
+  ASSERT_TRUE(start("view-5", p, now + 80000));
+  EXPECT_EQ(store_->CompleteAdView(p, "view-5", now + 80000 + kAdViewLifetimeMs + 1).outcome,
+            AdViewOutcome::kUnknownView);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1120);
+  EXPECT_EQ(store_->GetBalances(q).at("CN"), 1000);
+}
+
 // A data value is bytes: a JSON string may carry a NUL, which a text column of PostgreSQL refuses.
 TEST_P(StoreTest, DataValuesKeepEveryByte) {
   const auto p = NewPlayer("byte-keeper");
