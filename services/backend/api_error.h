@@ -29,6 +29,7 @@ enum class ErrorCode : int {
   kDataQuotaExceeded = 1211,
   kResultTooLarge = 1212,
   kAchievementNotEarned = 1213,
+  kFreeSpinNotDue = 1220,
   kInternalError = 1500,
 };
 

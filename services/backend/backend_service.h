@@ -56,6 +56,10 @@ struct BackendOptions {
   int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
   std::map<std::string, int64_t> startingBalances{{"CN", 1000}};
   int64_t titleCheckIntervalMs = 1000;
+
+  // The reward wheel's draw: a whole number from 1 to `weightSum`, inclusive, each equally likely. Empty:
+  // the service seeds its own generator from the system's random device. Tests inject a known sequence.
+  std::function<int64_t(int64_t weightSum)> wheelDraw;
 };
 
 struct BackendRequest {
@@ -121,6 +125,10 @@ class BackendService {
   Json SubtractCurrency(const Caller&, const Json& body);
   Json GetAchievements(const Caller&, const Json& body);
   Json IncrementAchievement(const Caller&, const Json& body);
+
+  // The free-reward wheel (wheel_operations.cpp).
+  Json GetWheel(const Caller&, const Json& body);
+  Json SpinWheel(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
   // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.

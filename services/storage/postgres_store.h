@@ -25,7 +25,7 @@ struct PostgresOptions {
 };
 
 // The schema version this build creates and migrates to.
-inline constexpr int kPostgresSchemaVersion = 2;
+inline constexpr int kPostgresSchemaVersion = 3;
 
 // The URI without its user information (user, password), for logs.
 std::string RedactedStoreUrl(const std::string& url);
@@ -61,6 +61,9 @@ class PostgresStore final : public Store {
   std::vector<AchievementProgress> GetAchievements(const std::string& playerId) override;
   AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
                                         int64_t nowMs, RequestKey* key = nullptr) override;
+  std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override;
+  WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                        RequestKey* key = nullptr) override;
 
  private:
   struct Connection;  // one libpq connection

@@ -237,10 +237,18 @@ void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Ba
   Send("currency/subtract", {{"currency", code}, {"amount", amount}}, std::move(done), Kind::kWrite);
 }
 
+void BackendClient::GetWheel(BackendCallback done) {
+  Send("wheel/get", json::object(), std::move(done), Kind::kRead);
+}
+
+void BackendClient::SpinWheel(bool free, BackendCallback done) {
+  Send("wheel/spin", {{"free", free}}, std::move(done), Kind::kWrite);
+}
+
 void BackendClient::Call(const std::string& operation, const json& body, BackendCallback done) {
   static const std::set<std::string> kWrites = {
-      "display-name/update", "avatar-url/update", "player-data/update",    "friends/add",
-      "currency/add",        "currency/subtract", "achievements/increment"};
+      "display-name/update", "avatar-url/update", "player-data/update",     "friends/add",
+      "currency/add",        "currency/subtract", "achievements/increment", "wheel/spin"};
   const Kind kind = operation == "login"            ? Kind::kLogin
                     : kWrites.count(operation) != 0 ? Kind::kWrite
                                                     : Kind::kRead;

@@ -34,6 +34,7 @@ enum class BackendErrorCode : int {
   kServiceUnavailable = 1123,
   kUsersAlreadyFriends = 1183,
   kTooManyRequests = 1199,
+  kFreeSpinNotDue = 1220,
 };
 
 struct BackendError {
@@ -107,6 +108,12 @@ class BackendClient {
   void AddFriend(const std::string& friendPlayerId, BackendCallback done);
   void AddCurrency(const std::string& code, int64_t amount, BackendCallback done);
   void SubtractCurrency(const std::string& code, int64_t amount, BackendCallback done);
+
+  // The reward wheel: its sectors, price and the server's time of the next free spin; a spin, whose
+  // sector and prize the server draws and pays (the answer has sector, prizePaid, balance and
+  // nextFreeSpinMs). A free spin before it is due fails with kFreeSpinNotDue.
+  void GetWheel(BackendCallback done);
+  void SpinWheel(bool free, BackendCallback done);
 
   // Waits up to `timeout` for the answers of every request sent so far, retries included; true when all
   // came. Their callbacks still run from the dispatch queue's next Drain().
