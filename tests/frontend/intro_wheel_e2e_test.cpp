@@ -1,0 +1,106 @@
+// The main menu's free-reward wheel against the real ruvo-server program on 127.0.0.1: the window shows the
+// server's wait, a spin turns the wheel onto the sector the server drew and the header counts the coins the
+// server took and paid; a new start of the menu shows the same wait, which the server keeps.
+#include <gmock/gmock.h>
+
+#include "backend/player_profile.h"
+#include "frontend/fortune_wheel_manager.h"
+#include "platform/wire/fortune_wheel.h"
+#include "tests/frontend/intro_backend_fixture.h"
+
+namespace ruvo::testing {
+namespace {
+
+using ::testing::MatchesRegex;
+using ZelkUiFramework::LKeys;
+
+const std::string kWheelWindow = std::string(kIntroSafeArea) + "/DailyRewardWindow";
+
+class IntroWheelE2E : public IntroBackendE2E {
+ protected:
+  FortuneWheelManager& OpenWheel() {
+    Click(kMainMenu + "/Corner/FreeRewardButton");
+    EXPECT_TRUE(Shown(kWheelWindow)) << lastTitle << " | " << lastBody;
+    FortuneWheelManager* wheel = Menu()->_freeRewardManager.Get();
+    EXPECT_NE(wheel, nullptr);
+    EXPECT_TRUE(Pump([&] { return wheel && wheel->loaded(); }));
+    return *wheel;
+  }
+  static std::string Text(const engine::Handle<canvas::Text>& label) {
+    return label ? label->GetText() : std::string("<none>");
+  }
+  // The balance the server keeps.
+  int64_t ServerCoins() {
+    auto* manager = BackendManager::instance();
+    int64_t balance = -1;
+    bool answered = false;
+    manager->CallBackend("currency/add", {{"currency", "CN"}, {"amount", 0}},
+                         [&](const backendsvc::BackendResult& r) {
+                           if (r.ok) balance = r.data.value("balance", int64_t{-1});
+                           answered = true;
+                         });
+    EXPECT_TRUE(Pump([&] { return answered; }));
+    return balance;
+  }
+};
+
+TEST_F(IntroWheelE2E, APaidSpinPaysTheServersSectorAndTheWaitSurvivesANewStart) {
+  RegisterOnServer("Wheeler", 1);
+  auto& wheel = OpenWheel();
+  const auto sectors = wire::WheelSectors();
+  for (size_t i = 0; i < sectors.size(); ++i)
+    EXPECT_EQ(Text(wheel.sectorLabels[i]), std::to_string(sectors[i].value)) << i;
+  // The first look starts the server's six-hour wait: no free spin, the paid one at the server's price.
+  EXPECT_THAT(Text(wheel.NextFreeTurnTimerText), MatchesRegex("06:00:00|05:59:[0-5][0-9]"));
+  EXPECT_FALSE(Shown(kWheelWindow + "/FreeTurnButton"));
+  ASSERT_TRUE(Shown(kWheelWindow + "/PaidTurnButton"));
+  EXPECT_EQ(Text(wheel.paidTurnText), std::to_string(wire::kWheelSpinPrice));
+  const int64_t nextFree = wheel.nextFreeSpinServerMs();
+  ASSERT_GT(nextFree, 0);
+
+  Click(kWheelWindow + "/PaidTurnButton");
+  ASSERT_TRUE(Pump([&] { return wheel.lastSector() >= 0; })) << lastTitle << " | " << lastBody;
+  const int sector = wheel.lastSector();
+  ASSERT_LT(sector, int(sectors.size()));
+  EXPECT_TRUE(wheel.isTurning());
+  harness.Advance(FortuneWheelManager::kSpinSeconds + 0.1);
+  EXPECT_FALSE(wheel.isTurning());
+  // Five turns and onto the sector: shown at its angle after the spin.
+  EXPECT_FLOAT_EQ(wheel.angle(), float((360 / int(sectors.size())) * (sector + 1) % 360));
+  harness.Advance(IntroScreenUIController::kCoinsCountTime + 0.5);  // the header's count
+  const int expected = 1000 - wire::kWheelSpinPrice + sectors[size_t(sector)].value;
+  EXPECT_EQ(PlayerProfile::totalCoins(), expected);
+  EXPECT_EQ(Text(Menu()->mainMenuCoinsLabel), std::to_string(expected));
+  EXPECT_EQ(ServerCoins(), expected);
+  EXPECT_EQ(wheel.nextFreeSpinServerMs(), nextFree) << "a paid spin leaves the wait alone";
+
+  // The menu starts again: the wait comes from the server, unchanged.
+  engine->Scenes().LoadScene(Game::INTROSCENENAME);
+  ASSERT_TRUE(Pump([&] { return OnMainMenu(); })) << lastTitle << " | " << lastBody;
+  harness.Advance(1.0);
+  auto& again = OpenWheel();
+  EXPECT_EQ(again.nextFreeSpinServerMs(), nextFree);
+  EXPECT_THAT(Text(again.NextFreeTurnTimerText), MatchesRegex("0[56]:[0-5][0-9]:[0-5][0-9]"));
+  EXPECT_NE(Text(again.NextFreeTurnTimerText), Game::GetLocTxt(LKeys::READY));
+}
+
+class IntroPoorWheelE2E : public IntroWheelE2E {
+ protected:
+  IntroPoorWheelE2E() { serverConfig = R"({"backend": {"starting_coins": 100}})"; }
+};
+
+TEST_F(IntroPoorWheelE2E, APaidSpinAboveTheCoinsShowsTheAlertAndDoesNotTurn) {
+  RegisterOnServer("Pauper", 0);
+  ASSERT_EQ(PlayerProfile::totalCoins(), 100);
+  auto& wheel = OpenWheel();
+  const int before = dialogs;
+  Click(kWheelWindow + "/PaidTurnButton");
+  EXPECT_EQ(dialogs, before + 1);
+  EXPECT_EQ(lastBody, Game::GetLocTxt(LKeys::NOTENOUGHCOINS));
+  EXPECT_FALSE(wheel.isTurning());
+  EXPECT_EQ(wheel.lastSector(), -1);
+  EXPECT_EQ(ServerCoins(), 100);
+}
+
+}  // namespace
+}  // namespace ruvo::testing
