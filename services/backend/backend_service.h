@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/wire/fortune_wheel.h"
 #include "services/backend/api_error.h"
 #include "services/backend/rate_limiter.h"
 #include "services/backend/title_content.h"
@@ -60,6 +61,8 @@ struct BackendOptions {
   // The reward wheel's draw: a whole number from 1 to `weightSum`, inclusive, each equally likely. Empty:
   // the service seeds its own generator from the system's random device. Tests inject a known sequence.
   std::function<int64_t(int64_t weightSum)> wheelDraw;
+  // Between two free spins of the wheel.
+  int64_t wheelFreeSpinWaitMs = wire::kWheelFreeSpinWaitMs;
 };
 
 struct BackendRequest {

@@ -23,11 +23,11 @@ json BackendService::GetWheel(const Caller& caller, const json&) {
   const int64_t now = clock_.unixMs();
   const auto started = store_->WheelWaitStart(caller.playerId, now);
   if (!started) Fail(ErrorCode::kAccountNotFound, "the account is gone");
-  const int64_t next = *started + wire::kWheelFreeSpinWaitMs;
+  const int64_t next = *started + options_.wheelFreeSpinWaitMs;
   return {{"sectors", SectorsJson()},
           {"price", wire::kWheelSpinPrice},
           {"currency", std::string(wire::kWheelCurrency)},
-          {"freeSpinWaitMs", wire::kWheelFreeSpinWaitMs},
+          {"freeSpinWaitMs", options_.wheelFreeSpinWaitMs},
           {"nextFreeSpinMs", next},
           {"freeSpinReady", now >= next},
           {"serverTimeMs", now}};
@@ -45,14 +45,14 @@ json BackendService::SpinWheel(const Caller& caller, const json& body) {
   storage::WheelSpin spin;
   spin.free = free;
   spin.price = free ? 0 : wire::kWheelSpinPrice;
-  spin.waitMs = wire::kWheelFreeSpinWaitMs;
+  spin.waitMs = options_.wheelFreeSpinWaitMs;
   spin.sector = sector;
   spin.prize = sectors[sector].value;
   spin.currency = std::string(wire::kWheelCurrency);
   spin.maxBalance = options_.limits.maxBalance;
   // A repeat of a keyed spin answers the first spin's sector and payment, not this call's draw.
   const storage::WheelResult result = store_->SpinWheel(caller.playerId, spin, now, caller.key);
-  const int64_t next = result.waitStartedMs + wire::kWheelFreeSpinWaitMs;
+  const int64_t next = result.waitStartedMs + options_.wheelFreeSpinWaitMs;
   switch (result.outcome) {
     case storage::WheelOutcome::kSpun:
       break;

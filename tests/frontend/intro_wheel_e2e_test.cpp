@@ -3,6 +3,9 @@
 // server took and paid; a new start of the menu shows the same wait, which the server keeps.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 #include "backend/player_profile.h"
 #include "frontend/fortune_wheel_manager.h"
 #include "platform/wire/fortune_wheel.h"
@@ -24,6 +27,9 @@ class IntroWheelE2E : public IntroBackendE2E {
     FortuneWheelManager* wheel = Menu()->_freeRewardManager.Get();
     EXPECT_NE(wheel, nullptr);
     EXPECT_TRUE(Pump([&] { return wheel && wheel->loaded(); }));
+    // The answer may come while the window still slides in: a tap then would miss the moving button.
+    EXPECT_TRUE(Pump([] { return !Game::tweeningUI; }));
+    harness.Advance(1.0);
     return *wheel;
   }
   static std::string Text(const engine::Handle<canvas::Text>& label) {
@@ -100,6 +106,58 @@ TEST_F(IntroPoorWheelE2E, APaidSpinAboveTheCoinsShowsTheAlertAndDoesNotTurn) {
   EXPECT_FALSE(wheel.isTurning());
   EXPECT_EQ(wheel.lastSector(), -1);
   EXPECT_EQ(ServerCoins(), 100);
+}
+
+class IntroShortWaitWheelE2E : public IntroWheelE2E {
+ protected:
+  IntroShortWaitWheelE2E() { serverConfig = R"({"backend": {"wheel_free_spin_wait_ms": 3000}})"; }
+};
+
+// Once the server's wait is over the free button comes, and its spin pays the server's sector at no price
+// and starts the wait again on the server.
+TEST_F(IntroShortWaitWheelE2E, TheFreeSpinComesWithTheServersWaitAndPaysItsSector) {
+  RegisterOnServer("Lucky", 3);
+  auto& wheel = OpenWheel();
+  EXPECT_THAT(Text(wheel.NextFreeTurnTimerText), MatchesRegex("00:00:0[1-3]"));
+  EXPECT_FALSE(Shown(kWheelWindow + "/FreeTurnButton"));
+  const int64_t firstDue = wheel.nextFreeSpinServerMs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));  // the server's own clock passes the wait
+  harness.Advance(3.1);
+  EXPECT_EQ(Text(wheel.NextFreeTurnTimerText), Game::GetLocTxt(LKeys::READY));
+  ASSERT_TRUE(Shown(kWheelWindow + "/FreeTurnButton"));
+  EXPECT_FALSE(Shown(kWheelWindow + "/PaidTurnButton"));
+
+  Click(kWheelWindow + "/FreeTurnButton");
+  ASSERT_TRUE(Pump([&] { return wheel.lastSector() >= 0; })) << lastTitle << " | " << lastBody;
+  const int prize = wire::WheelSectors()[size_t(wheel.lastSector())].value;
+  EXPECT_GE(wheel.nextFreeSpinServerMs(), firstDue + 3000) << "the wait starts again from the spin";
+  harness.Advance(FortuneWheelManager::kSpinSeconds + IntroScreenUIController::kCoinsCountTime + 0.6);
+  EXPECT_EQ(PlayerProfile::totalCoins(), 1000 + prize);
+  EXPECT_EQ(Text(Menu()->mainMenuCoinsLabel), std::to_string(1000 + prize));
+  EXPECT_EQ(ServerCoins(), 1000 + prize);
+}
+
+class IntroMinuteWaitWheelE2E : public IntroWheelE2E {
+ protected:
+  IntroMinuteWaitWheelE2E() { serverConfig = R"({"backend": {"wheel_free_spin_wait_ms": 60000}})"; }
+};
+
+// A device whose clock runs ahead of the server's offers the free spin early; the server refuses it, the
+// wheel does not turn, nothing is paid, and the countdown goes back to the server's wait.
+TEST_F(IntroMinuteWaitWheelE2E, AFreeSpinTheServerSaysIsNotDuePaysNothingAndRestoresTheWait) {
+  RegisterOnServer("Hasty", 2);
+  auto& wheel = OpenWheel();
+  const int64_t due = wheel.nextFreeSpinServerMs();
+  harness.Advance(61);  // virtual time only: the server's minute is far from over
+  ASSERT_TRUE(Shown(kWheelWindow + "/FreeTurnButton"));
+  Click(kWheelWindow + "/FreeTurnButton");
+  ASSERT_TRUE(Pump([&] { return wheel.loaded() && !wheel.freeSpinIsReady(); }));
+  EXPECT_EQ(wheel.lastSector(), -1);
+  EXPECT_FALSE(wheel.isTurning());
+  EXPECT_EQ(wheel.nextFreeSpinServerMs(), due);
+  EXPECT_THAT(Text(wheel.NextFreeTurnTimerText), MatchesRegex("00:00:[0-5][0-9]|00:01:00"));
+  EXPECT_EQ(PlayerProfile::totalCoins(), 1000);
+  EXPECT_EQ(ServerCoins(), 1000);
 }
 
 }  // namespace
