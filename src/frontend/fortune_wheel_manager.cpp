@@ -102,6 +102,11 @@ void FortuneWheelManager::onSpin(bool free, const MenuBackend::WheelAnswer& a) {
   _finalAngle = float((360 / n) * (a.sector + 1)) + kExtraTurnsDegrees;
   _currentLerpRotationTime = 0;
   _isStarted = true;
+  if (!IsActiveAndEnabled()) endSpin();  // closed while the answer was on its way
+}
+
+void FortuneWheelManager::OnDisable() {
+  if (_isStarted) endSpin();
 }
 
 void FortuneWheelManager::Update() {

@@ -40,6 +40,8 @@ class FortuneWheelManager : public engine::Component {
   int lastSector() const { return lastSector_; }
 
   void Update() override;
+  // A window closed during a spin: the wheel stops on its sector at once, so the prize shows now.
+  void OnDisable() override;
 
  private:
   void onWheel(const MenuBackend::WheelAnswer& answer);

@@ -90,6 +90,24 @@ TEST_F(IntroWheelE2E, APaidSpinPaysTheServersSectorAndTheWaitSurvivesANewStart) 
   EXPECT_NE(Text(again.NextFreeTurnTimerText), Game::GetLocTxt(LKeys::READY));
 }
 
+// A window closed while its wheel turns stops the wheel on the sector and shows the prize at once.
+TEST_F(IntroWheelE2E, AWindowClosedDuringASpinShowsItsPrizeAtOnce) {
+  RegisterOnServer("Closer", 1);
+  auto& wheel = OpenWheel();
+  Click(kWheelWindow + "/PaidTurnButton");
+  ASSERT_TRUE(Pump([&] { return wheel.lastSector() >= 0; })) << lastTitle << " | " << lastBody;
+  ASSERT_TRUE(wheel.isTurning());
+  Click(kWheelWindow + "/CloseButton");
+  harness.Advance(IntroScreenUIController::kCoinsCountTime + 0.5);
+  EXPECT_FALSE(Shown(kWheelWindow));
+  EXPECT_FALSE(wheel.isTurning());
+  const auto sectors = wire::WheelSectors();
+  EXPECT_FLOAT_EQ(wheel.angle(), float((360 / int(sectors.size())) * (wheel.lastSector() + 1) % 360));
+  const int expected = 1000 - wire::kWheelSpinPrice + sectors[size_t(wheel.lastSector())].value;
+  EXPECT_EQ(Text(Menu()->mainMenuCoinsLabel), std::to_string(expected));
+  EXPECT_EQ(ServerCoins(), expected);
+}
+
 class IntroPoorWheelE2E : public IntroWheelE2E {
  protected:
   IntroPoorWheelE2E() { serverConfig = R"({"backend": {"starting_coins": 100}})"; }
