@@ -56,6 +56,8 @@ const char* ErrorName(ErrorCode code) {
       return "AdViewAlreadyPaid";
     case ErrorCode::kAdViewSuperseded:
       return "AdViewSuperseded";
+    case ErrorCode::kFreeSpinNotDue:
+      return "FreeSpinNotDue";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -111,6 +113,7 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kAdViewNotReady:
     case ErrorCode::kAdViewAlreadyPaid:
     case ErrorCode::kAdViewSuperseded:
+    case ErrorCode::kFreeSpinNotDue:
       return 409;
     case ErrorCode::kInternalError:
       return 500;

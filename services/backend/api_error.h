@@ -33,6 +33,7 @@ enum class ErrorCode : int {
   kAdViewNotReady = 1221,
   kAdViewAlreadyPaid = 1222,
   kAdViewSuperseded = 1223,
+  kFreeSpinNotDue = 1224,
   kInternalError = 1500,
 };
 

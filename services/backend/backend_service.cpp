@@ -8,6 +8,7 @@
 
 #include "services/backend/input_rules.h"
 #include "services/backend/request_fields.h"
+#include "services/backend/wheel_draw.h"
 
 namespace ruvo::backend {
 
@@ -74,7 +75,10 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
       {"achievements/increment", {&BackendService::IncrementAchievement, true, kSmallBodyBytes, true}},
       {"ads/start", {&BackendService::StartAdView, true, kSmallBodyBytes}},
       {"ads/complete", {&BackendService::CompleteAdView, true, kSmallBodyBytes, true}},
+      {"wheel/get", {&BackendService::GetWheel, true, kSmallBodyBytes}},
+      {"wheel/spin", {&BackendService::SpinWheel, true, kSmallBodyBytes, true}},
   };
+  if (!options_.wheelDraw) options_.wheelDraw = RandomWheelDraw();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/wire/fortune_wheel.h"
 #include "services/backend/api_error.h"
 #include "services/backend/rate_limiter.h"
 #include "services/backend/title_content.h"
@@ -64,6 +65,12 @@ struct BackendOptions {
   std::map<std::string, int64_t> startingBalances{{"CN", 1000}};
   int64_t titleCheckIntervalMs = 1000;
   std::map<std::string, AdPlacement> adPlacements{{"rewardedVideo", {}}};
+
+  // The reward wheel's draw: a whole number from 1 to `weightSum`, inclusive, each equally likely. Empty:
+  // the service seeds its own generator from the system's random device. Tests inject a known sequence.
+  std::function<int64_t(int64_t weightSum)> wheelDraw;
+  // Between two free spins of the wheel.
+  int64_t wheelFreeSpinWaitMs = wire::kWheelFreeSpinWaitMs;
 };
 
 struct BackendRequest {
@@ -131,6 +138,10 @@ class BackendService {
   Json IncrementAchievement(const Caller&, const Json& body);
   Json StartAdView(const Caller&, const Json& body);
   Json CompleteAdView(const Caller&, const Json& body);
+
+  // The free-reward wheel (wheel_operations.cpp).
+  Json GetWheel(const Caller&, const Json& body);
+  Json SpinWheel(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
   // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.

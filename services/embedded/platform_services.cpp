@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "platform/wire/chat_protocol.h"
 #include "services/backend/avatar_pictures.h"
 #include "services/backend/backend_routes.h"
@@ -73,6 +75,8 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   options.rateLimit = {Value(rate, "burst", 60.0), Value(rate, "per_second", 20.0)};
   options.startingBalances = {{"CN", Value<int64_t>(backendConfig, "starting_coins", 1000)}};
   options.titleCheckIntervalMs = Value<int64_t>(backendConfig, "title_check_ms", 1000);
+  options.wheelFreeSpinWaitMs = std::max<int64_t>(
+      0, Value<int64_t>(backendConfig, "wheel_free_spin_wait_ms", options.wheelFreeSpinWaitMs));
   const json limitsConfig = backendConfig.value("limits", json::object());
   backend::PlayerLimits& limits = options.limits;
   limits.maxValueBytes = Value<size_t>(limitsConfig, "max_value_bytes", limits.maxValueBytes);

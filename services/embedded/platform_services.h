@@ -5,6 +5,7 @@
 //   "store": "sqlite" (default: backend.db in the data directory) or "postgresql://USER@HOST:PORT/DB"
 //   "backend": {"rate_limit": {"burst": 60, "per_second": 20}, "starting_coins": 1000,
 //               "store_connections": 16 (PostgreSQL connections of this node),
+//               "wheel_free_spin_wait_ms": 21600000 (between two free spins of the reward wheel),
 //               "full_sync": true, "title_check_ms": 1000, "wal_limit_mb": 64, "busy_timeout_ms": 5000,
 //               "limits": {"max_value_bytes": 32768, "max_keys_per_player": 32, "max_coins_per_add": 2000,
 //                          "coins_per_hour": 200000, "max_balance": 2147483647, "max_counter": 2147483647,

@@ -76,6 +76,13 @@ class MeteredStore final : public Store {
     return Timed("complete_ad_view",
                  [&] { return inner_->CompleteAdView(playerId, viewId, nowMs, maxBalance, key); });
   }
+  std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override {
+    return Timed("wheel", [&] { return inner_->WheelWaitStart(playerId, nowMs); });
+  }
+  WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                        RequestKey* key) override {
+    return Timed("wheel_spin", [&] { return inner_->SpinWheel(playerId, spin, nowMs, key); });
+  }
 
  private:
   template <typename F>

@@ -82,6 +82,21 @@ CREATE TABLE ad_views(
 );
 CREATE INDEX ad_views_player ON ad_views(player_id, state);
 )sql",
+    R"sql(
+CREATE TABLE wheel(
+  player_id TEXT PRIMARY KEY,
+  wait_started_ms BIGINT NOT NULL
+);
+CREATE TABLE wheel_spins(
+  player_id TEXT NOT NULL,
+  spun_ms BIGINT NOT NULL,
+  free BOOLEAN NOT NULL,
+  price BIGINT NOT NULL,
+  sector INTEGER NOT NULL,
+  prize BIGINT NOT NULL
+);
+CREATE INDEX wheel_spins_player ON wheel_spins(player_id, spun_ms);
+)sql",
 };
 
 // Taken by every node that migrates, for the migration's transaction: "ruvo" and the schema's purpose.
@@ -642,6 +657,54 @@ AdViewCompletion PostgresStore::CompleteAdView(const std::string& playerId, cons
         "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance",
         playerId, currency, out.balance);
     return out;
+  });
+}
+
+std::optional<int64_t> PostgresStore::WheelWaitStart(const std::string& playerId, int64_t nowMs) {
+  const auto known =
+      Run<pqxx::nontransaction>("wheel", [&](pqxx::nontransaction& tx) -> std::optional<int64_t> {
+        const pqxx::result r =
+            tx.exec_params("SELECT wait_started_ms FROM wheel WHERE player_id=$1", playerId);
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<int64_t>();
+      });
+  if (known) return known;
+  return Run<pqxx::work>("wheel start", [&](pqxx::work& tx) -> std::optional<int64_t> {
+    // The account row is locked like any write's: the first look is recorded once, whichever node sees it.
+    if (tx.exec_params("SELECT 1 FROM accounts WHERE player_id=$1 FOR UPDATE", playerId).empty())
+      return std::nullopt;
+    tx.exec_params("INSERT INTO wheel(player_id, wait_started_ms) VALUES($1, $2) ON CONFLICT DO NOTHING",
+                   playerId, nowMs);
+    return tx.exec_params("SELECT wait_started_ms FROM wheel WHERE player_id=$1", playerId)[0][0]
+        .as<int64_t>();
+  });
+}
+
+WheelResult PostgresStore::SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                                     RequestKey* key) {
+  return WriteOnce("wheel spin", playerId, key, [&](pqxx::work& tx, bool exists) {
+    if (!exists) return WheelResult{WheelOutcome::kNoAccount};
+    const pqxx::result found =
+        tx.exec_params("SELECT wait_started_ms FROM wheel WHERE player_id=$1", playerId);
+    const int64_t started = found.empty() ? nowMs : found[0][0].as<int64_t>();
+    if (found.empty())
+      tx.exec_params("INSERT INTO wheel(player_id, wait_started_ms) VALUES($1, $2)", playerId, started);
+    const pqxx::result held = tx.exec_params("SELECT balance FROM currency WHERE player_id=$1 AND code=$2",
+                                             playerId, spin.currency);
+    const int64_t balance = held.empty() ? 0 : held[0][0].as<int64_t>();
+    const WheelResult plan = PlanWheelSpin(spin, started, balance, nowMs);
+    if (plan.outcome != WheelOutcome::kSpun) return plan;
+    if (plan.waitStartedMs != started)
+      tx.exec_params("UPDATE wheel SET wait_started_ms=$1 WHERE player_id=$2", plan.waitStartedMs, playerId);
+    tx.exec_params(
+        "INSERT INTO currency(player_id, code, balance) VALUES($1, $2, $3) "
+        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance",
+        playerId, spin.currency, plan.balance);
+    tx.exec_params(
+        "INSERT INTO wheel_spins(player_id, spun_ms, free, price, sector, prize) VALUES($1, $2, $3, $4, $5, "
+        "$6)",
+        playerId, nowMs, spin.free, spin.free ? int64_t{0} : spin.price, spin.sector, plan.prizePaid);
+    return plan;
   });
 }
 

@@ -25,7 +25,7 @@ struct PostgresOptions {
 };
 
 // The schema version this build creates and migrates to.
-inline constexpr int kPostgresSchemaVersion = 3;
+inline constexpr int kPostgresSchemaVersion = 4;
 
 // The URI without its user information (user, password), for logs.
 std::string RedactedStoreUrl(const std::string& url);
@@ -64,6 +64,9 @@ class PostgresStore final : public Store {
   bool StartAdView(const AdView& view) override;
   AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
                                   int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr) override;
+  std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override;
+  WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                        RequestKey* key = nullptr) override;
 
  private:
   struct Connection;  // one libpq connection

@@ -82,6 +82,19 @@ CREATE TABLE IF NOT EXISTS ad_views(
   state INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS ad_views_player ON ad_views(player_id, state);
+CREATE TABLE IF NOT EXISTS wheel(
+  player_id TEXT PRIMARY KEY,
+  wait_started_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS wheel_spins(
+  player_id TEXT NOT NULL,
+  spun_ms INTEGER NOT NULL,
+  free INTEGER NOT NULL,
+  price INTEGER NOT NULL,
+  sector INTEGER NOT NULL,
+  prize INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS wheel_spins_player ON wheel_spins(player_id, spun_ms);
 )sql";
 
 constexpr size_t kMaxWritesPerTransaction = 1000;
@@ -902,6 +915,83 @@ AdViewCompletion SqliteStore::CompleteAdView(const std::string& playerId, const 
     pay.bind(3, out.balance);
     pay.exec();
     return out;
+  });
+}
+
+std::optional<int64_t> SqliteStore::ReadWheelStart(const std::string& playerId) {
+  auto& q = Prepare(writer_, "SELECT wait_started_ms FROM wheel WHERE player_id=?");
+  q.bind(1, playerId);
+  std::optional<int64_t> out;
+  if (q.executeStep()) out = q.getColumn(0).getInt64();
+  q.tryReset();
+  return out;
+}
+
+void SqliteStore::PutWheelStart(const std::string& playerId, int64_t startedMs) {
+  auto& put = Prepare(writer_,
+                      "INSERT INTO wheel(player_id, wait_started_ms) VALUES(?, ?) ON CONFLICT(player_id) "
+                      "DO UPDATE SET wait_started_ms=excluded.wait_started_ms");
+  put.bind(1, playerId);
+  put.bind(2, startedMs);
+  put.exec();
+}
+
+std::optional<int64_t> SqliteStore::WheelWaitStart(const std::string& playerId, int64_t nowMs) {
+  {
+    Connection& reader = Reader();
+    auto known = Run(reader, "wheel", [&]() -> std::optional<int64_t> {
+      auto& q = Prepare(reader, "SELECT wait_started_ms FROM wheel WHERE player_id=?");
+      q.bind(1, playerId);
+      if (q.executeStep()) return q.getColumn(0).getInt64();
+      return std::nullopt;
+    });
+    if (known) return known;
+  }
+  return Write("wheel start", [&]() -> std::optional<int64_t> {
+    if (!AccountExists(playerId)) return std::nullopt;
+    if (auto started = ReadWheelStart(playerId)) return started;
+    PutWheelStart(playerId, nowMs);
+    return nowMs;
+  });
+}
+
+WheelResult SqliteStore::SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                                   RequestKey* key) {
+  return WriteOnce("wheel spin", playerId, key, [&] {
+    if (!AccountExists(playerId)) return WheelResult{WheelOutcome::kNoAccount};
+    // No waiting period yet: it starts now, so a free spin is refused like any other that is not due.
+    const std::optional<int64_t> recorded = ReadWheelStart(playerId);
+    const int64_t started = recorded.value_or(nowMs);
+    if (!recorded) PutWheelStart(playerId, started);
+    int64_t balance = 0;
+    {
+      auto& q = Prepare(writer_, "SELECT balance FROM currency WHERE player_id=? AND code=?");
+      q.bind(1, playerId);
+      q.bind(2, spin.currency);
+      if (q.executeStep()) balance = q.getColumn(0).getInt64();
+      q.tryReset();
+    }
+    const WheelResult plan = PlanWheelSpin(spin, started, balance, nowMs);
+    if (plan.outcome != WheelOutcome::kSpun) return plan;
+    if (plan.waitStartedMs != started) PutWheelStart(playerId, plan.waitStartedMs);
+    auto& pay = Prepare(writer_,
+                        "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
+                        "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
+    pay.bind(1, playerId);
+    pay.bind(2, spin.currency);
+    pay.bind(3, plan.balance);
+    pay.exec();
+    auto& log = Prepare(writer_,
+                        "INSERT INTO wheel_spins(player_id, spun_ms, free, price, sector, prize) "
+                        "VALUES(?, ?, ?, ?, ?, ?)");
+    log.bind(1, playerId);
+    log.bind(2, nowMs);
+    log.bind(3, spin.free ? 1 : 0);
+    log.bind(4, spin.free ? int64_t{0} : spin.price);
+    log.bind(5, spin.sector);
+    log.bind(6, plan.prizePaid);
+    log.exec();
+    return plan;
   });
 }
 

@@ -72,6 +72,9 @@ class SqliteStore final : public Store {
   bool StartAdView(const AdView& view) override;
   AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
                                   int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr) override;
+  std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override;
+  WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                        RequestKey* key = nullptr) override;
 
  private:
   struct Connection {
@@ -89,6 +92,9 @@ class SqliteStore final : public Store {
   // A prepared statement from the connection's cache, reset and with its bindings cleared.
   static SQLite::Statement& Prepare(Connection& c, const char* sql);
   bool AccountExists(const std::string& playerId);
+  // On the writer, inside a write.
+  std::optional<int64_t> ReadWheelStart(const std::string& playerId);
+  void PutWheelStart(const std::string& playerId, int64_t startedMs);
   int64_t CountRecords(const std::string& playerId);
   void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
 

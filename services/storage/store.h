@@ -166,6 +166,30 @@ struct AdViewCompletion {
 // How long a started view is kept; a completion after that finds no view.
 inline constexpr int64_t kAdViewLifetimeMs = 24LL * 3600 * 1000;
 
+// One spin of the free-reward wheel, its sector already drawn by the backend. A free spin is due
+// `waitMs` after the start of the player's waiting period (its last free spin, or before any the first look
+// at the wheel); a paid one takes `price` first and is refused below zero. The prize is paid up to
+// `maxBalance`.
+struct WheelSpin {
+  bool free = true;
+  int64_t price = 0;
+  int64_t waitMs = 0;
+  int sector = 0;
+  int64_t prize = 0;
+  std::string currency = "CN";
+  int64_t maxBalance = kNoBalanceLimit;
+};
+
+enum class WheelOutcome { kSpun, kNotDue, kInsufficientFunds, kNoAccount };
+
+struct WheelResult {
+  WheelOutcome outcome = WheelOutcome::kSpun;
+  int sector = 0;
+  int64_t prizePaid = 0;
+  int64_t balance = 0;        // the currency's balance after the call
+  int64_t waitStartedMs = 0;  // the start of the free spin's waiting period after the call
+};
+
 // A write's idempotency key: the first call with it applies the write and records its outcome in the same
 // transaction; a later call of the same player with the same key applies nothing and returns the recorded
 // outcome (with `replayed` set). `request` describes the call (operation and arguments): the same key with
@@ -253,6 +277,14 @@ class Store {
   virtual AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId,
                                           int64_t nowMs, int64_t maxBalance = kNoBalanceLimit,
                                           RequestKey* key = nullptr) = 0;
+
+  // The start of the player's free-spin waiting period; the first call records `nowMs` as that start.
+  // nullopt when there is no such account.
+  virtual std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) = 0;
+  // One transaction: checks the free spin is due (or takes the paid spin's price), pays the prize,
+  // restarts the waiting period of a free spin and records the spin.
+  virtual WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
+                                RequestKey* key = nullptr) = 0;
 };
 
 // Start of the week containing `unixSeconds`: Monday 00:00 UTC, in Unix seconds.

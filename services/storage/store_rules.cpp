@@ -99,4 +99,38 @@ AchievementAdvance PlanAchievementStep(const AchievementStep& step, const Achiev
   return out;
 }
 
+std::string OutcomeText(const WheelResult& r) {
+  return std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(r.sector) + " " +
+         std::to_string(r.prizePaid) + " " + std::to_string(r.balance) + " " +
+         std::to_string(r.waitStartedMs);
+}
+void ParseOutcome(const std::string& text, WheelResult* r) {
+  int outcome = 0, sector = 0;
+  long long paid = 0, balance = 0, started = 0;
+  std::sscanf(text.c_str(), "%d %d %lld %lld %lld", &outcome, &sector, &paid, &balance, &started);
+  *r = {static_cast<WheelOutcome>(outcome), sector, paid, balance, started};
+}
+
+WheelResult PlanWheelSpin(const WheelSpin& spin, int64_t waitStartedMs, int64_t balance, int64_t nowMs) {
+  WheelResult out{WheelOutcome::kSpun, spin.sector, 0, balance, waitStartedMs};
+  if (spin.free) {
+    if (nowMs < waitStartedMs + spin.waitMs) {
+      out.outcome = WheelOutcome::kNotDue;
+      return out;
+    }
+    out.waitStartedMs = nowMs;
+  } else {
+    const int64_t price = std::max<int64_t>(spin.price, 0);
+    if (balance < price) {
+      out.outcome = WheelOutcome::kInsufficientFunds;
+      return out;
+    }
+    balance -= price;
+  }
+  // Paid up to the balance's bound, as an achievement's reward: a nearly full purse still spins.
+  out.prizePaid = std::clamp<int64_t>(spin.maxBalance - balance, 0, std::max<int64_t>(spin.prize, 0));
+  out.balance = balance + out.prizePaid;
+  return out;
+}
+
 }  // namespace ruvo::storage

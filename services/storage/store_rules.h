@@ -29,6 +29,12 @@ void ParseOutcome(const std::string& text, CurrencyChange* change);
 void ParseOutcome(const std::string& text, FriendOutcome* outcome);
 std::string OutcomeText(const AchievementAdvance& advance);
 void ParseOutcome(const std::string& text, AchievementAdvance* advance);
+std::string OutcomeText(const WheelResult& result);
+void ParseOutcome(const std::string& text, WheelResult* result);
+
+// What a wheel spin does with the waiting period's start and the balance read in its transaction: the
+// answer, whose balance and waitStartedMs are what to store when the outcome is kSpun.
+WheelResult PlanWheelSpin(const WheelSpin& spin, int64_t waitStartedMs, int64_t balance, int64_t nowMs);
 
 std::string OutcomeText(const AdViewCompletion& completion);
 void ParseOutcome(const std::string& text, AdViewCompletion* completion);

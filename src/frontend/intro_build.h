@@ -58,4 +58,7 @@ void BuildProfileButtons(engine::GameObject& mainMenu, engine::GameObject& heade
 void BuildProfileWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
 void BuildSettingsScreen(engine::GameObject& safeArea, IntroScreenUIController& c);
 
+// The free-reward wheel's window with room for `sectors` values (fortune_wheel_build.cpp).
+void BuildFortuneWheelWindow(engine::GameObject& safeArea, IntroScreenUIController& c, size_t sectors);
+
 }  // namespace ruvo::intro_build

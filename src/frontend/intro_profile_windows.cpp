@@ -93,14 +93,16 @@ void BuildProfileButtons(GameObject& mainMenu, GameObject& header, IntroScreenUI
   auto* profile = AddRect(header, "ProfileButton", {0, 0.5f}, {20, 0}, {150, 150});
   Tappable(*profile, Call(c, [](IntroScreenUIController& s) { s.ShowPlayerProfileWindow(); }));
   c._playerProfileButton = profile->GetHandle();
-  // Settings, news and feedback in the lower left corner.
-  auto* corner = AddRect(mainMenu, "Corner", {0, 0}, {40, 30}, {3 * 96 + 2 * 24, 96});
+  // Settings, news, feedback and the free-reward wheel in the lower left corner.
+  auto* corner = AddRect(mainMenu, "Corner", {0, 0}, {40, 30}, {4 * 96 + 3 * 24, 96});
   IconButton(*corner, "SettingsButton", "icon_settings", {0, 0}, {0, 0}, 96,
              Call(c, [](IntroScreenUIController& s) { s.ShowSettingsScreen(); }));
   IconButton(*corner, "NewsButton", "icon_info", {0, 0}, {120, 0}, 96,
              Call(c, [](IntroScreenUIController& s) { s.ShowTitleNewsWindow(); }));
   IconButton(*corner, "FeedbackButton", "icon_chat", {0, 0}, {240, 0}, 96,
              Call(c, [](IntroScreenUIController& s) { s.ShowUserReportingWindow(); }));
+  IconButton(*corner, "FreeRewardButton", "icon_coins", {0, 0}, {360, 0}, 96,
+             Call(c, [](IntroScreenUIController& s) { s.ShowFreeRewardWindow(); }));
 }
 
 void BuildProfileWindows(GameObject& safeArea, IntroScreenUIController& c) {

@@ -14,6 +14,7 @@
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/layout.h"
 #include "platform/canvas/screen.h"
+#include "platform/wire/fortune_wheel.h"
 #include "ui/sprite_library.h"
 #include "ui/ui_build.h"
 #include "ui/ui_framework.h"
@@ -302,6 +303,7 @@ void buildIntroScene(engine::Scene& scene) {
   intro_build::BuildBetWindow(*safe, *controller, true);
   intro_build::BuildPrivateRoomWindows(*safe, *controller);
   intro_build::BuildProfileWindows(*safe, *controller);
+  intro_build::BuildFortuneWheelWindow(*safe, *controller, wire::WheelSectors().size());
   intro_build::BuildSocialWindows(*safe, *controller, *safe->FindChild("MainMenuScreen"));
 }
 

@@ -29,6 +29,7 @@
 
 namespace ruvo {
 
+class FortuneWheelManager;
 class RoomTypeScreen;
 class PvtRoomTypeWindow;
 class PvtRoomJoinScreen;
@@ -103,6 +104,8 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   // The news window and the feedback form.
   Ref<canvas::Text> _titleNewsTitleText, _titleNewsBodyText;
   Ref<canvas::InputField> _feedbackTitleField, _feedbackDescriptionField;
+  // The free-reward wheel, the content of DailyRewardWindow (fortune_wheel_build.cpp).
+  Ref<FortuneWheelManager> _freeRewardManager;
 
   // True when this build is older than the one the remote configuration asks for (the room manager
   // answers it and shows its own update prompt); unset: never.
@@ -143,6 +146,8 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void ShowTitleNewsWindow();
   void ShowUserReportingWindow();
   void SubmitFeedback();
+  // Guards the network and the login, opens DailyRewardWindow and asks the server for the wheel.
+  void ShowFreeRewardWindow();
 
   // The longest display name the backend stores (and so the longest the menu accepts).
   static constexpr size_t kMaxNameLength = 25;

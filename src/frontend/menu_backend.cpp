@@ -59,6 +59,14 @@ void MenuBackend::GetLocalPlayerProfileImage(SpriteCallback done) {
   done(index >= 0 && index < int(avatars.size()) ? avatars[size_t(index)] : std::string());
 }
 
+void MenuBackend::GetWheel(WheelDone done) {
+  if (done) done({});
+}
+
+void MenuBackend::SpinWheel(bool, WheelDone done) {
+  if (done) done({});
+}
+
 void MenuBackend::Logout() {
   PlayerPreference::setIsLoggedIn(false);
   PlayerProfile::setGuestAvatarIndex(-1);

@@ -7,8 +7,10 @@
 // device without the services.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/event.h"
 
@@ -51,6 +53,22 @@ class MenuBackend {
   virtual void FetchTitleNews(NewsCallback done);
   // The picture of the player's avatar (a sprite name of the skin), when there is one.
   virtual void GetLocalPlayerProfileImage(SpriteCallback done);
+  // The reward wheel, which the server runs: `GetWheel` its sectors, price and the time left to the free
+  // spin; `SpinWheel` one spin, whose sector and payment the server decides. Offline: fails at once.
+  struct WheelAnswer {
+    bool ok = false;
+    int errorCode = 0;              // the backend's code when not ok (1224: the free spin is not due)
+    std::vector<int> sectorValues;  // GetWheel: coins of each sector, in wheel order
+    int price = 0;                  // of a paid spin
+    int64_t msToFreeSpin = 0;       // by the server's clock, at its answer
+    int sector = -1;                // SpinWheel: the server's draw
+    int prizePaid = 0, pricePaid = 0, balance = 0;
+    int64_t nextFreeSpinServerMs = 0;  // the server's time of the next free spin
+  };
+  using WheelDone = std::function<void(const WheelAnswer&)>;
+  virtual void GetWheel(WheelDone done);
+  virtual void SpinWheel(bool free, WheelDone done);
+
   // Ends the login: the next start asks again for name and avatar (stored isLoggedIn false, avatar -1).
   virtual void Logout();
 

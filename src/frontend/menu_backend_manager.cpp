@@ -1,5 +1,7 @@
 #include "frontend/menu_backend_manager.h"
 
+#include <algorithm>
+
 #include "backend/backend_manager.h"
 #include "backend/player_preference.h"
 #include "platform/engine/object.h"
@@ -101,6 +103,51 @@ void BackendManagerMenuBackend::Logout() {
     return PlayerPreference::save();
   }
   MenuBackend::Logout();
+}
+
+namespace {
+
+MenuBackend::WheelAnswer WheelAnswerOf(const ruvo::backendsvc::BackendResult& r) {
+  MenuBackend::WheelAnswer a;
+  a.ok = r.ok && r.data.is_object();
+  if (!a.ok) {
+    a.errorCode = r.error.code;
+    return a;
+  }
+  const auto& d = r.data;
+  if (auto it = d.find("sectors"); it != d.end() && it->is_array())
+    for (const auto& s : *it)
+      a.sectorValues.push_back(s.is_object() ? s.value("value", 0) : 0);
+  a.price = d.value("price", 0);
+  a.sector = d.value("sector", -1);
+  a.prizePaid = d.value("prizePaid", 0);
+  a.balance = d.value("balance", 0);
+  a.nextFreeSpinServerMs = d.value("nextFreeSpinMs", int64_t{0});
+  // The wait is measured on the server's own clock: the device's may be set to anything.
+  a.msToFreeSpin = std::max<int64_t>(0, a.nextFreeSpinServerMs - d.value("serverTimeMs", int64_t{0}));
+  if (d.contains("free")) a.pricePaid = d.value("price", 0);
+  return a;
+}
+
+void CallWheel(const std::string& operation, const nlohmann::json& body, MenuBackend::WheelDone done) {
+  auto* manager = BackendManager::instance();
+  if (!manager || !manager->CanCallBackend()) {
+    if (done) done({});
+    return;
+  }
+  manager->CallBackend(operation, body, [done = std::move(done)](const ruvo::backendsvc::BackendResult& r) {
+    if (done) done(WheelAnswerOf(r));
+  });
+}
+
+}  // namespace
+
+void BackendManagerMenuBackend::GetWheel(WheelDone done) {
+  CallWheel("wheel/get", nlohmann::json::object(), std::move(done));
+}
+
+void BackendManagerMenuBackend::SpinWheel(bool free, WheelDone done) {
+  CallWheel("wheel/spin", {{"free", free}}, std::move(done));
 }
 
 bool UseBackendManagerForMenu(engine::Scene& persistent) {

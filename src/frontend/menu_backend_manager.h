@@ -22,6 +22,8 @@ class BackendManagerMenuBackend : public MenuBackend {
   void FetchTitleNews(NewsCallback done) override;
   void GetLocalPlayerProfileImage(SpriteCallback done) override;
   void Logout() override;
+  void GetWheel(WheelDone done) override;
+  void SpinWheel(bool free, WheelDone done) override;
 
   // The splash's status line while the manager logs in (already localised).
   engine::Event<const std::string&> onLoginStatusEvent;

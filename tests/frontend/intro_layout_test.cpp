@@ -51,6 +51,7 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
       {"editor", [&] { menu.ShowUpdateProfileWindow(); }, safe + "/UpdateProfileWindow"},
       {"news", [&] { menu.ShowTitleNewsWindow(); }, safe + "/TitleNewsWindow"},
       {"feedback", [&] { menu.ShowUserReportingWindow(); }, safe + "/FeebackWindow"},
+      {"wheel", [&] { menu.ShowFreeRewardWindow(); }, safe + "/DailyRewardWindow"},
       {"settings",
        [&] {
          menu.HideAllWindows(true);

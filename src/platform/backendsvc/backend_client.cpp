@@ -245,10 +245,19 @@ void BackendClient::CompleteAdView(const std::string& viewId, BackendCallback do
   Send("ads/complete", {{"viewId", viewId}}, std::move(done), Kind::kWrite);
 }
 
+void BackendClient::GetWheel(BackendCallback done) {
+  Send("wheel/get", json::object(), std::move(done), Kind::kRead);
+}
+
+void BackendClient::SpinWheel(bool free, BackendCallback done) {
+  Send("wheel/spin", {{"free", free}}, std::move(done), Kind::kWrite);
+}
+
 void BackendClient::Call(const std::string& operation, const json& body, BackendCallback done) {
   static const std::set<std::string> kWrites = {
       "display-name/update", "avatar-url/update", "player-data/update",     "friends/add",
-      "currency/add",        "currency/subtract", "achievements/increment", "ads/complete"};
+      "currency/add",        "currency/subtract", "achievements/increment", "ads/complete",
+      "wheel/spin"};
   const Kind kind = operation == "login"            ? Kind::kLogin
                     : kWrites.count(operation) != 0 ? Kind::kWrite
                                                     : Kind::kRead;

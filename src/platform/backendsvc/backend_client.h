@@ -38,6 +38,7 @@ enum class BackendErrorCode : int {
   kAdViewNotReady = 1221,
   kAdViewAlreadyPaid = 1222,
   kAdViewSuperseded = 1223,
+  kFreeSpinNotDue = 1224,
 };
 
 struct BackendError {
@@ -118,6 +119,11 @@ class BackendClient {
   // not retried (a second start would supersede the first); a completion is, with its key.
   void StartAdView(const std::string& placement, BackendCallback done);
   void CompleteAdView(const std::string& viewId, BackendCallback done);
+  // The reward wheel: its sectors, price and the server's time of the next free spin; a spin, whose
+  // sector and prize the server draws and pays (the answer has sector, prizePaid, balance and
+  // nextFreeSpinMs). A free spin before it is due fails with kFreeSpinNotDue.
+  void GetWheel(BackendCallback done);
+  void SpinWheel(bool free, BackendCallback done);
 
   // Waits up to `timeout` for the answers of every request sent so far, retries included; true when all
   // came. Their callbacks still run from the dispatch queue's next Drain().

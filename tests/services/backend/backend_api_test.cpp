@@ -347,6 +347,11 @@ class UnavailableStore : public storage::Store {
                                            storage::RequestKey*) override {
     Down();
   }
+  std::optional<int64_t> WheelWaitStart(const std::string&, int64_t) override { Down(); }
+  storage::WheelResult SpinWheel(const std::string&, const storage::WheelSpin&, int64_t,
+                                 storage::RequestKey*) override {
+    Down();
+  }
 };
 
 TEST_F(BackendApiTest, StoreUnavailableAnswers1123) {

@@ -455,6 +455,70 @@ TEST_P(StoreTest, AnAdViewPaysOnceToItsOwnerWhenReady) {
   EXPECT_EQ(store_->GetBalances(q).at("CN"), 1000);
 }
 
+// The wheel's waiting period starts at the first look and restarts with each free spin, a free spin
+// before it is over and a paid one the balance cannot cover change nothing, prizes fill the purse only up
+// to its bound, and a keyed repeat answers the first spin again without paying twice.
+TEST_P(StoreTest, WheelSpinsKeepTheWaitAndPayOnce) {
+  const auto p = NewPlayer("wheel-spinner");
+  const int64_t wait = 3600000;
+  const int64_t t0 = kMonday * 1000;
+  auto spin = [&](int64_t at, bool free, int sector, int64_t prize, RequestKey* key = nullptr,
+                  int64_t maxBalance = kNoBalanceLimit) {
+    WheelSpin s;
+    s.free = free;
+    s.price = 120;
+    s.waitMs = wait;
+    s.sector = sector;
+    s.prize = prize;
+    s.maxBalance = maxBalance;
+    return store_->SpinWheel(p, s, at, key);
+  };
+
+  EXPECT_FALSE(store_->WheelWaitStart("NOSUCHPLAYER0000", t0).has_value());
+  EXPECT_EQ(spin(t0, true, 0, 50).outcome, WheelOutcome::kNotDue);  // the wait starts with this first try
+  EXPECT_EQ(store_->WheelWaitStart(p, t0 + 5), t0);                 // a later look does not restart it
+  EXPECT_EQ(spin(t0 + wait - 1, true, 0, 50).outcome, WheelOutcome::kNotDue);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000);
+
+  const auto free = spin(t0 + wait, true, 3, 75);
+  EXPECT_EQ(free.outcome, WheelOutcome::kSpun);
+  EXPECT_EQ(free.sector, 3);
+  EXPECT_EQ(free.prizePaid, 75);
+  EXPECT_EQ(free.balance, 1075);
+  EXPECT_EQ(free.waitStartedMs, t0 + wait);
+  EXPECT_EQ(spin(t0 + wait + 1, true, 0, 50).outcome, WheelOutcome::kNotDue);
+
+  // A paid spin takes the price first and leaves the free spin's wait alone.
+  const auto paid = spin(t0 + wait + 2, false, 1, 500);
+  EXPECT_EQ(paid.outcome, WheelOutcome::kSpun);
+  EXPECT_EQ(paid.balance, 1075 - 120 + 500);
+  EXPECT_EQ(paid.waitStartedMs, t0 + wait);
+
+  // A repeat with its key: the first answer, paid once, whatever the repeat's own draw.
+  RequestKey key{"w-1", "wheel paid", t0};
+  const auto keyed = spin(t0 + wait + 3, false, 2, 200, &key);
+  RequestKey again{"w-1", "wheel paid", t0};
+  const auto replay = spin(t0 + wait + 4, false, 7, 900, &again);
+  EXPECT_TRUE(again.replayed);
+  EXPECT_EQ(replay.sector, 2);
+  EXPECT_EQ(replay.prizePaid, 200);
+  EXPECT_EQ(replay.balance, keyed.balance);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1455 - 120 + 200);
+
+  // Near the bound the prize fills the purse to it; below the price the spin is refused.
+  const auto capped = spin(t0 + wait + 5, false, 0, 500, nullptr, 1600);
+  EXPECT_EQ(capped.prizePaid, 1600 - (1535 - 120));
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1600);
+  store_->ChangeBalance(p, "CN", -1481);
+  EXPECT_EQ(spin(t0 + wait + 6, false, 0, 50).outcome, WheelOutcome::kInsufficientFunds);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 119);
+
+  // The wait survives a restart.
+  Open();
+  EXPECT_EQ(store_->WheelWaitStart(p, t0 + 2 * wait), t0 + wait);
+  EXPECT_EQ(spin(t0 + 2 * wait, true, 4, 150).balance, 269);
+}
+
 // A data value is bytes: a JSON string may carry a NUL, which a text column of PostgreSQL refuses.
 TEST_P(StoreTest, DataValuesKeepEveryByte) {
   const auto p = NewPlayer("byte-keeper");
