@@ -48,6 +48,8 @@ const char* ErrorName(ErrorCode code) {
       return "ResultTooLarge";
     case ErrorCode::kAchievementNotEarned:
       return "AchievementNotEarned";
+    case ErrorCode::kDailyRewardNotDue:
+      return "DailyRewardNotDue";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -97,6 +99,8 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kResultTooLarge:
       return 409;
     case ErrorCode::kAchievementNotEarned:
+      return 409;
+    case ErrorCode::kDailyRewardNotDue:
       return 409;
     case ErrorCode::kInternalError:
       return 500;

@@ -29,6 +29,7 @@ enum class ErrorCode : int {
   kDataQuotaExceeded = 1211,
   kResultTooLarge = 1212,
   kAchievementNotEarned = 1213,
+  kDailyRewardNotDue = 1214,
   kInternalError = 1500,
 };
 

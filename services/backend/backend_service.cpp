@@ -72,6 +72,8 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
       {"currency/subtract", {&BackendService::SubtractCurrency, true, kSmallBodyBytes, true}},
       {"achievements/get", {&BackendService::GetAchievements, true, kSmallBodyBytes}},
       {"achievements/increment", {&BackendService::IncrementAchievement, true, kSmallBodyBytes, true}},
+      {"dailyreward/get", {&BackendService::GetDailyRewards, true, kSmallBodyBytes}},
+      {"dailyreward/claim", {&BackendService::ClaimDailyReward, true, kSmallBodyBytes, true}},
   };
 }
 

@@ -121,6 +121,8 @@ class BackendService {
   Json SubtractCurrency(const Caller&, const Json& body);
   Json GetAchievements(const Caller&, const Json& body);
   Json IncrementAchievement(const Caller&, const Json& body);
+  Json GetDailyRewards(const Caller&, const Json& body);
+  Json ClaimDailyReward(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
   // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.

@@ -58,12 +58,12 @@ std::shared_ptr<storage::Store> OpenStore(const std::filesystem::path& dataDir, 
 }  // namespace
 
 PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const json& config,
-                                   const services::TicketAuthority& authority)
+                                   const services::TicketAuthority& authority, backend::BackendClock clock)
     : authority_(authority), dataDir_(dataDir) {
   const json backendConfig = config.value("backend", json::object());
   const json rate = backendConfig.value("rate_limit", json::object());
 
-  backend::TitleContent::SeedDefaults(dataDir, backend::BackendClock::System().unixMs());
+  backend::TitleContent::SeedDefaults(dataDir, clock.unixMs());
   store_ = std::make_shared<storage::MeteredStore>(
       OpenStore(dataDir, config.value("store", std::string()), backendConfig));
   backend::BackendOptions options;
@@ -83,7 +83,6 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   const double step = Value<double>(limitsConfig, "counter_step", limits.counterGrowth.burst);
   const double secondsPerStep = Value<double>(limitsConfig, "counter_seconds_per_step", 20.0);
   limits.counterGrowth = {step, secondsPerStep > 0 ? 1.0 / secondsPerStep : 0.0};
-  auto clock = backend::BackendClock::System();
   backend_ = std::make_unique<backend::BackendService>(
       store_, backend::TicketHooksFor(authority, clock.unixMs), options, clock);
   chat_ = std::make_unique<chat::ChatHub>();

@@ -27,8 +27,10 @@ class PlatformServices {
   // Opens the store (`dataDir`/backend.db, or the configured PostgreSQL database) and seeds the title data
   // files when they are missing. Throws std::runtime_error (with the reason) when the data directory or the
   // database cannot be used.
+  // `clock` is the backend's wall clock; only tests pass another (there is no option that sets it).
   PlatformServices(const std::filesystem::path& dataDir, const nlohmann::json& config,
-                   const services::TicketAuthority& authority);
+                   const services::TicketAuthority& authority,
+                   backend::BackendClock clock = backend::BackendClock::System());
 
   // Registers "/api/...", the avatar pictures ("/avatars/...") and the "/chat" endpoint. Before
   // server.Start(); the services must outlive Stop().

@@ -68,6 +68,10 @@ class MeteredStore final : public Store {
     return Timed("advance_achievement",
                  [&] { return inner_->AdvanceAchievement(playerId, step, nowMs, key); });
   }
+  DailyRewardResult ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                     int64_t nowMs, RequestKey* key) override {
+    return Timed("claim_daily_reward", [&] { return inner_->ClaimDailyReward(playerId, claim, nowMs, key); });
+  }
 
  private:
   template <typename F>

@@ -69,6 +69,8 @@ class SqliteStore final : public Store {
   std::vector<AchievementProgress> GetAchievements(const std::string& playerId) override;
   AchievementAdvance AdvanceAchievement(const std::string& playerId, const AchievementStep& step,
                                         int64_t nowMs, RequestKey* key = nullptr) override;
+  DailyRewardResult ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                     int64_t nowMs, RequestKey* key = nullptr) override;
 
  private:
   struct Connection {

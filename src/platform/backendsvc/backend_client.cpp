@@ -239,8 +239,8 @@ void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Ba
 
 void BackendClient::Call(const std::string& operation, const json& body, BackendCallback done) {
   static const std::set<std::string> kWrites = {
-      "display-name/update", "avatar-url/update", "player-data/update",    "friends/add",
-      "currency/add",        "currency/subtract", "achievements/increment"};
+      "display-name/update", "avatar-url/update", "player-data/update",     "friends/add",
+      "currency/add",        "currency/subtract", "achievements/increment", "dailyreward/claim"};
   const Kind kind = operation == "login"            ? Kind::kLogin
                     : kWrites.count(operation) != 0 ? Kind::kWrite
                                                     : Kind::kRead;
