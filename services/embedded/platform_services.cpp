@@ -71,6 +71,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   options.rateLimit = {Value(rate, "burst", 60.0), Value(rate, "per_second", 20.0)};
   options.startingBalances = {{"CN", Value<int64_t>(backendConfig, "starting_coins", 1000)}};
   options.titleCheckIntervalMs = Value<int64_t>(backendConfig, "title_check_ms", 1000);
+  options.ticketLifetimeMs = Value<int64_t>(backendConfig, "ticket_hours", 24) * 3600 * 1000;
   const json limitsConfig = backendConfig.value("limits", json::object());
   backend::PlayerLimits& limits = options.limits;
   limits.maxValueBytes = Value<size_t>(limitsConfig, "max_value_bytes", limits.maxValueBytes);

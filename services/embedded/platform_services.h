@@ -5,8 +5,10 @@
 //   "store": "sqlite" (default: backend.db in the data directory) or "postgresql://USER@HOST:PORT/DB"
 //   "backend": {"rate_limit": {"burst": 60, "per_second": 20}, "starting_coins": 1000,
 //               "store_connections": 16 (PostgreSQL connections of this node),
-//               "full_sync": true, "title_check_ms": 1000, "wal_limit_mb": 64, "busy_timeout_ms": 5000,
-//               "limits": {"max_value_bytes": 32768, "max_keys_per_player": 32, "max_coins_per_add": 2000,
+//               "full_sync": true, "title_check_ms": 1000,
+//               "ticket_hours": 24 (how long a login's session ticket lasts), "wal_limit_mb": 64,
+//               "busy_timeout_ms": 5000, "limits": {"max_value_bytes": 32768, "max_keys_per_player": 32,
+//               "max_coins_per_add": 2000,
 //                          "coins_per_hour": 200000, "max_balance": 2147483647, "max_counter": 2147483647,
 //                          "counter_step": 30, "counter_seconds_per_step": 20}}
 #pragma once

@@ -58,4 +58,8 @@ void BuildProfileButtons(engine::GameObject& mainMenu, engine::GameObject& heade
 void BuildProfileWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
 void BuildSettingsScreen(engine::GameObject& safeArea, IntroScreenUIController& c);
 
+// The daily rewards window and the main menu's button that opens it (daily_rewards_window.cpp).
+void BuildDailyRewardsWindow(engine::GameObject& safeArea, IntroScreenUIController& c,
+                             engine::GameObject& mainMenu);
+
 }  // namespace ruvo::intro_build

@@ -303,6 +303,7 @@ void buildIntroScene(engine::Scene& scene) {
   intro_build::BuildPrivateRoomWindows(*safe, *controller);
   intro_build::BuildProfileWindows(*safe, *controller);
   intro_build::BuildSocialWindows(*safe, *controller, *safe->FindChild("MainMenuScreen"));
+  intro_build::BuildDailyRewardsWindow(*safe, *controller, *safe->FindChild("MainMenuScreen"));
 }
 
 }  // namespace ruvo

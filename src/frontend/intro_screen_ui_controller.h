@@ -30,6 +30,11 @@
 namespace ruvo {
 
 class RoomTypeScreen;
+}  // namespace ruvo
+namespace ZelkUiFramework {
+class DailyRewardsInterface;
+}
+namespace ruvo {
 class PvtRoomTypeWindow;
 class PvtRoomJoinScreen;
 
@@ -103,6 +108,8 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   // The news window and the feedback form.
   Ref<canvas::Text> _titleNewsTitleText, _titleNewsBodyText;
   Ref<canvas::InputField> _feedbackTitleField, _feedbackDescriptionField;
+  // The daily rewards window's logic.
+  Ref<ZelkUiFramework::DailyRewardsInterface> _dailyRewards;
 
   // True when this build is older than the one the remote configuration asks for (the room manager
   // answers it and shows its own update prompt); unset: never.
@@ -143,6 +150,12 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void ShowTitleNewsWindow();
   void ShowUserReportingWindow();
   void SubmitFeedback();
+  // Daily rewards: the check when the main menu comes up logged in (the window opens when a day is
+  // claimable; silent otherwise), and the menu button's opening of the window.
+  void CheckForDailyRewards();
+  void ShowDailyRewardsWindow();
+  // Opens the daily rewards window once the main menu is up with no other window over it.
+  void OpenDailyRewardsWindowWhenFree();
 
   // The longest display name the backend stores (and so the longest the menu accepts).
   static constexpr size_t kMaxNameLength = 25;
