@@ -401,7 +401,7 @@ void IntroScreenUIController::ContinueToMainMenu() {
   Game::tweeningUI = false;
   copyStoredChoices();
   Invoke("ShowBanner", 1.5, [] { ZelkUiFramework::UIHooks::ShowBanner(); });
-  if (backend) CheckForDailyRewards();
+  if (backend && offerDailyRewards) CheckForDailyRewards();
 }
 
 void IntroScreenUIController::CheckForDailyRewards() {

@@ -114,6 +114,9 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   // True when this build is older than the one the remote configuration asks for (the room manager
   // answers it and shows its own update prompt); unset: never.
   static inline std::function<bool()> checkForNewVersion;
+  // Whether the main menu, coming up logged in, checks for a claimable daily reward and opens its window.
+  // Tests of the menu's other windows turn it off, so the window does not cover what they tap.
+  static inline bool offerDailyRewards = true;
 
   void InitApp() override;
   void HandleBack() override;

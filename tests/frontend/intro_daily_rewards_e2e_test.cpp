@@ -45,6 +45,7 @@ class DailyRewardsE2E : public IntroFixture {
     std::string why;
     ASSERT_TRUE(server_->Start(&why)) << why;
     IntroFixture::SetUp();
+    IntroScreenUIController::offerDailyRewards = true;
     wall_ = std::make_shared<engine::FakeWallClock>(
         std::chrono::system_clock::time_point(std::chrono::milliseconds(kStartMs)));
     engine->SetWallClock(wall_);
