@@ -18,6 +18,8 @@ pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
 # The backend store of a cluster of nodes (services/storage/postgres_store.h).
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx libpq)
+# Local notifications on the desktop (src/platform/notify).
+pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 
 # tweeny is header-only without a CMake package.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)

@@ -13,7 +13,7 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev
   libpqxx-dev postgresql openssl
   libhiredis-dev redis-server
-  libcli11-dev libspdlog-dev
+  libcli11-dev libspdlog-dev libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )

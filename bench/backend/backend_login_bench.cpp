@@ -206,11 +206,11 @@ int main(int argc, char** argv) {
                    {{"achievements", achievements},
                     {"playerXP", "1200"},
                     {"gamesPlayed", "40"},
-                    {"gamesWon", "12"},
-                    {"lastRewardTime", "2026-12-22T10:00:00.0000000Z"},
-                    {"lastReward", "3"}}}}
+                    {"gamesWon", "12"}}}}
                  .dump(),
              ticket);
+      // The daily reward records are the backend's: a claim writes them.
+      s.Post("/api/dailyreward/claim", "{}", ticket);
       s.Post("/api/display-name/update", json{{"displayName", "Bench " + std::to_string(p)}}.dump(), ticket);
     }
   }

@@ -58,6 +58,8 @@ const char* ErrorName(ErrorCode code) {
       return "AdViewSuperseded";
     case ErrorCode::kFreeSpinNotDue:
       return "FreeSpinNotDue";
+    case ErrorCode::kDailyRewardNotDue:
+      return "DailyRewardNotDue";
     case ErrorCode::kInternalError:
       return "InternalError";
   }
@@ -114,6 +116,8 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kAdViewAlreadyPaid:
     case ErrorCode::kAdViewSuperseded:
     case ErrorCode::kFreeSpinNotDue:
+      return 409;
+    case ErrorCode::kDailyRewardNotDue:
       return 409;
     case ErrorCode::kInternalError:
       return 500;

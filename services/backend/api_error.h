@@ -29,6 +29,7 @@ enum class ErrorCode : int {
   kDataQuotaExceeded = 1211,
   kResultTooLarge = 1212,
   kAchievementNotEarned = 1213,
+  kDailyRewardNotDue = 1214,
   kAdViewNotFound = 1220,
   kAdViewNotReady = 1221,
   kAdViewAlreadyPaid = 1222,

@@ -77,6 +77,8 @@ BackendService::BackendService(std::shared_ptr<storage::Store> store, TicketHook
       {"ads/complete", {&BackendService::CompleteAdView, true, kSmallBodyBytes, true}},
       {"wheel/get", {&BackendService::GetWheel, true, kSmallBodyBytes}},
       {"wheel/spin", {&BackendService::SpinWheel, true, kSmallBodyBytes, true}},
+      {"dailyreward/get", {&BackendService::GetDailyRewards, true, kSmallBodyBytes}},
+      {"dailyreward/claim", {&BackendService::ClaimDailyReward, true, kSmallBodyBytes, true}},
   };
   if (!options_.wheelDraw) options_.wheelDraw = RandomWheelDraw();
 }

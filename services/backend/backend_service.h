@@ -142,6 +142,8 @@ class BackendService {
   // The free-reward wheel (wheel_operations.cpp).
   Json GetWheel(const Caller&, const Json& body);
   Json SpinWheel(const Caller&, const Json& body);
+  Json GetDailyRewards(const Caller&, const Json& body);
+  Json ClaimDailyReward(const Caller&, const Json& body);
 
   Json ChangeCurrency(const Caller&, const Json& body, bool subtract);
   // Checks the counter records of a write and charges their growth; what was charged is added to `charged`.

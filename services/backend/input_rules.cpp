@@ -1,5 +1,7 @@
 #include "services/backend/input_rules.h"
 
+#include "platform/wire/daily_rewards.h"
+
 namespace ruvo::backend {
 
 bool HasControlCharacter(std::string_view text) {
@@ -104,6 +106,10 @@ bool LooksLikePlayerId(std::string_view id) {
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
   }
   return true;
+}
+
+bool IsServerOwnedKey(std::string_view key) {
+  return key == wire::kLastRewardKey || key == wire::kLastRewardTimeKey;
 }
 
 }  // namespace ruvo::backend

@@ -41,6 +41,8 @@ inline constexpr const char* kGamesPlayedKey = "gamesPlayed";
 inline constexpr const char* kGamesWonKey = "gamesWon";
 bool IsCounterKey(std::string_view key);
 bool IsGrowingCounterKey(std::string_view key);
+// Records only the backend writes (the daily reward's last claim); player-data/update refuses them.
+bool IsServerOwnedKey(std::string_view key);
 // The value of a counter record: decimal digits only, at most `max`; nullopt otherwise.
 std::optional<int64_t> ParseCounterValue(std::string_view text, int64_t max);
 

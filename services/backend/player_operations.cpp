@@ -122,6 +122,10 @@ json BackendService::UpdatePlayerData(const Caller& caller, const json& body) {
   std::vector<storage::DataWrite> writes;
   for (const auto& [key, value] : data->items()) {
     if (auto problem = CheckDataKey(key); !problem.empty()) Fail(ErrorCode::kInvalidParams, problem);
+    // The daily reward's records are the backend's own: written only by a claim it decided, so a client
+    // cannot move its last claim back and claim again.
+    if (IsServerOwnedKey(key))
+      Fail(ErrorCode::kInvalidParams, key + " is kept by the backend: claim through dailyreward/claim");
     storage::DataWrite write{key, std::nullopt, isPublic};
     if (value.is_string()) {
       const auto& text = value.get_ref<const std::string&>();

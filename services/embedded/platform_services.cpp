@@ -61,12 +61,12 @@ std::shared_ptr<storage::Store> OpenStore(const std::filesystem::path& dataDir, 
 }  // namespace
 
 PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const json& config,
-                                   const services::TicketAuthority& authority)
+                                   const services::TicketAuthority& authority, backend::BackendClock clock)
     : authority_(authority), dataDir_(dataDir) {
   const json backendConfig = config.value("backend", json::object());
   const json rate = backendConfig.value("rate_limit", json::object());
 
-  backend::TitleContent::SeedDefaults(dataDir, backend::BackendClock::System().unixMs());
+  backend::TitleContent::SeedDefaults(dataDir, clock.unixMs());
   backend::SeedHouseAds(dataDir);
   store_ = std::make_shared<storage::MeteredStore>(
       OpenStore(dataDir, config.value("store", std::string()), backendConfig));
@@ -77,6 +77,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   options.titleCheckIntervalMs = Value<int64_t>(backendConfig, "title_check_ms", 1000);
   options.wheelFreeSpinWaitMs = std::max<int64_t>(
       0, Value<int64_t>(backendConfig, "wheel_free_spin_wait_ms", options.wheelFreeSpinWaitMs));
+  options.ticketLifetimeMs = Value<int64_t>(backendConfig, "ticket_hours", 24) * 3600 * 1000;
   const json limitsConfig = backendConfig.value("limits", json::object());
   backend::PlayerLimits& limits = options.limits;
   limits.maxValueBytes = Value<size_t>(limitsConfig, "max_value_bytes", limits.maxValueBytes);
@@ -97,7 +98,6 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
                                     Value<int64_t>(placement, "min_seconds", 15)};
     }
   }
-  auto clock = backend::BackendClock::System();
   backend_ = std::make_unique<backend::BackendService>(
       store_, backend::TicketHooksFor(authority, clock.unixMs), options, clock);
   chat_ = std::make_unique<chat::ChatHub>();

@@ -83,6 +83,10 @@ class MeteredStore final : public Store {
                         RequestKey* key) override {
     return Timed("wheel_spin", [&] { return inner_->SpinWheel(playerId, spin, nowMs, key); });
   }
+  DailyRewardResult ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                     int64_t nowMs, RequestKey* key) override {
+    return Timed("claim_daily_reward", [&] { return inner_->ClaimDailyReward(playerId, claim, nowMs, key); });
+  }
 
  private:
   template <typename F>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <pqxx/pqxx>
 
+#include "platform/wire/daily_rewards.h"
 #include "services/storage/store_rules.h"
 
 namespace ruvo::storage {
@@ -704,6 +705,44 @@ WheelResult PostgresStore::SpinWheel(const std::string& playerId, const WheelSpi
         "INSERT INTO wheel_spins(player_id, spun_ms, free, price, sector, prize) VALUES($1, $2, $3, $4, $5, "
         "$6)",
         playerId, nowMs, spin.free, spin.free ? int64_t{0} : spin.price, spin.sector, plan.prizePaid);
+    return plan;
+  });
+}
+
+DailyRewardResult PostgresStore::ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                                  int64_t nowMs, RequestKey* key) {
+  return WriteOnce("daily reward", playerId, key, [&](pqxx::work& tx, bool exists) {
+    if (!exists) return DailyRewardResult{DailyRewardOutcome::kNoAccount};
+    // The account row is locked: two claims at once, on any nodes, follow one another and the later one
+    // finds the first one's records.
+    auto record = [&](const std::string& name) -> std::optional<std::string> {
+      const pqxx::result r =
+          tx.exec_params("SELECT value FROM player_data WHERE player_id=$1 AND key=$2", playerId, name);
+      if (r.empty()) return std::nullopt;
+      return BytesOf(r[0][0]);
+    };
+    const auto lastDay = record(claim.lastRewardKey);
+    const auto lastTime = record(claim.lastRewardTimeKey);
+    const pqxx::result held = tx.exec_params("SELECT balance FROM currency WHERE player_id=$1 AND code=$2",
+                                             playerId, claim.currency);
+    const int64_t balance = held.empty() ? 0 : held[0][0].as<int64_t>();
+    const DailyRewardResult plan = PlanDailyRewardClaim(claim, lastDay, lastTime, balance, nowMs);
+    if (plan.outcome != DailyRewardOutcome::kClaimed) return plan;
+    for (const auto& [name, value] : {std::pair{claim.lastRewardKey, std::to_string(plan.day)},
+                                      std::pair{claim.lastRewardTimeKey, wire::RoundTripText(nowMs)}}) {
+      tx.exec_params(
+          "INSERT INTO player_data(player_id, key, value, is_public, updated_ms) VALUES($1, $2, $3, false, "
+          "$4) "
+          "ON CONFLICT(player_id, key) DO UPDATE SET value=excluded.value, is_public=false, "
+          "updated_ms=excluded.updated_ms",
+          playerId, name, Bytes(value), nowMs);
+    }
+    if (plan.rewardPaid > 0) {
+      tx.exec_params(
+          "INSERT INTO currency(player_id, code, balance) VALUES($1, $2, $3) "
+          "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance",
+          playerId, claim.currency, plan.balance);
+    }
     return plan;
   });
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/wire/daily_rewards.h"
 #include "services/storage/store_rules.h"
 
 namespace ruvo::storage {
@@ -991,6 +992,58 @@ WheelResult SqliteStore::SpinWheel(const std::string& playerId, const WheelSpin&
     log.bind(5, spin.sector);
     log.bind(6, plan.prizePaid);
     log.exec();
+    return plan;
+  });
+}
+
+DailyRewardResult SqliteStore::ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                                int64_t nowMs, RequestKey* key) {
+  return WriteOnce("daily reward", playerId, key, [&] {
+    if (!AccountExists(playerId)) return DailyRewardResult{DailyRewardOutcome::kNoAccount};
+    auto record = [&](const std::string& name) -> std::optional<std::string> {
+      auto& q = Prepare(writer_, "SELECT value FROM player_data WHERE player_id=? AND key=?");
+      q.bind(1, playerId);
+      q.bind(2, name);
+      std::optional<std::string> value;
+      if (q.executeStep()) value = q.getColumn(0).getString();
+      q.tryReset();
+      return value;
+    };
+    const auto lastDay = record(claim.lastRewardKey);
+    const auto lastTime = record(claim.lastRewardTimeKey);
+    int64_t balance = 0;
+    {
+      auto& q = Prepare(writer_, "SELECT balance FROM currency WHERE player_id=? AND code=?");
+      q.bind(1, playerId);
+      q.bind(2, claim.currency);
+      if (q.executeStep()) balance = q.getColumn(0).getInt64();
+      q.tryReset();
+    }
+    const DailyRewardResult plan = PlanDailyRewardClaim(claim, lastDay, lastTime, balance, nowMs);
+    if (plan.outcome != DailyRewardOutcome::kClaimed) return plan;
+    auto& put =
+        Prepare(writer_,
+                "INSERT INTO player_data(player_id, key, value, is_public, updated_ms) VALUES(?, ?, ?, 0, ?) "
+                "ON CONFLICT(player_id, key) DO UPDATE SET value=excluded.value, is_public=0, "
+                "updated_ms=excluded.updated_ms");
+    for (const auto& [name, value] : {std::pair{claim.lastRewardKey, std::to_string(plan.day)},
+                                      std::pair{claim.lastRewardTimeKey, wire::RoundTripText(nowMs)}}) {
+      put.bind(1, playerId);
+      put.bind(2, name);
+      put.bind(3, value);
+      put.bind(4, nowMs);
+      put.exec();
+      put.reset();
+    }
+    if (plan.rewardPaid > 0) {
+      auto& pay = Prepare(writer_,
+                          "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
+                          "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
+      pay.bind(1, playerId);
+      pay.bind(2, claim.currency);
+      pay.bind(3, plan.balance);
+      pay.exec();
+    }
     return plan;
   });
 }

@@ -75,6 +75,8 @@ class SqliteStore final : public Store {
   std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override;
   WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
                         RequestKey* key = nullptr) override;
+  DailyRewardResult ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                     int64_t nowMs, RequestKey* key = nullptr) override;
 
  private:
   struct Connection {

@@ -190,6 +190,28 @@ struct WheelResult {
   int64_t waitStartedMs = 0;  // the start of the free spin's waiting period after the call
 };
 
+// One daily reward claim: the coins of each day of the cycle (day d is element d - 1), the records it reads
+// and writes, and the rule of a gap (see wire::DailyRewardDueAt).
+struct DailyRewardClaim {
+  std::vector<int64_t> coins;
+  bool resetPrize = true;
+  std::string currency = "CN";
+  int64_t maxBalance = kNoBalanceLimit;
+  std::string lastRewardKey = "lastReward";          // the day claimed last, decimal
+  std::string lastRewardTimeKey = "lastRewardTime";  // its time, round-trip text (UTC)
+};
+
+enum class DailyRewardOutcome { kClaimed, kNotDue, kNoAccount };
+
+struct DailyRewardResult {
+  DailyRewardOutcome outcome = DailyRewardOutcome::kClaimed;
+  int day = 0;              // claimed: the day paid; not due: the day claimed last
+  int64_t rewardPaid = 0;   // coins this call paid
+  int64_t balance = 0;      // the currency's balance after the call
+  int64_t lastClaimMs = 0;  // the stored claim time after the call (this one's when claimed)
+  int64_t nextDueMs = 0;    // when the next claim is due
+};
+
 // A write's idempotency key: the first call with it applies the write and records its outcome in the same
 // transaction; a later call of the same player with the same key applies nothing and returns the recorded
 // outcome (with `replayed` set). `request` describes the call (operation and arguments): the same key with
@@ -285,6 +307,11 @@ class Store {
   // restarts the waiting period of a free spin and records the spin.
   virtual WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
                                 RequestKey* key = nullptr) = 0;
+
+  // One transaction: reads the last claim records, and when a claim is due at `nowMs` pays that day's coins
+  // (up to `maxBalance`) and writes the two records (the day, `nowMs`). Not due: kNotDue, nothing changes.
+  virtual DailyRewardResult ClaimDailyReward(const std::string& playerId, const DailyRewardClaim& claim,
+                                             int64_t nowMs, RequestKey* key = nullptr) = 0;
 };
 
 // Start of the week containing `unixSeconds`: Monday 00:00 UTC, in Unix seconds.

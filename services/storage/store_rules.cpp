@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/wire/daily_rewards.h"
+
 namespace ruvo::storage {
 
 std::string NewPlayerId() {
@@ -73,6 +75,46 @@ void ParseOutcome(const std::string& text, AdViewCompletion* c) {
 
 int64_t PayableReward(int64_t reward, int64_t balance, int64_t maxBalance) {
   return std::clamp<int64_t>(maxBalance - balance, 0, std::max<int64_t>(reward, 0));
+}
+
+std::string OutcomeText(const DailyRewardResult& r) {
+  return std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(r.day) + " " +
+         std::to_string(r.rewardPaid) + " " + std::to_string(r.balance) + " " +
+         std::to_string(r.lastClaimMs) + " " + std::to_string(r.nextDueMs);
+}
+void ParseOutcome(const std::string& text, DailyRewardResult* r) {
+  int outcome = 0, day = 0;
+  long long paid = 0, balance = 0, last = 0, next = 0;
+  std::sscanf(text.c_str(), "%d %d %lld %lld %lld %lld", &outcome, &day, &paid, &balance, &last, &next);
+  *r = {static_cast<DailyRewardOutcome>(outcome), day, paid, balance, last, next};
+}
+
+DailyRewardResult PlanDailyRewardClaim(const DailyRewardClaim& claim,
+                                       const std::optional<std::string>& lastDay,
+                                       const std::optional<std::string>& lastTime, int64_t balance,
+                                       int64_t nowMs) {
+  const int cycle = static_cast<int>(claim.coins.size());
+  const int day = lastDay ? static_cast<int>(ParseCounter(*lastDay).value_or(0)) : 0;
+  // A time that does not read (a record from before the backend kept it) counts as never claimed.
+  const std::optional<int64_t> lastMs = lastTime ? wire::ParseRoundTripMs(*lastTime) : std::nullopt;
+  const wire::DailyRewardDue due = wire::DailyRewardDueAt(day, lastMs, nowMs, cycle, claim.resetPrize);
+  DailyRewardResult out;
+  out.balance = balance;
+  if (due.day == 0) {
+    out.outcome = DailyRewardOutcome::kNotDue;
+    out.day = day;
+    out.lastClaimMs = lastMs.value_or(0);
+    out.nextDueMs = due.dueMs;
+    return out;
+  }
+  out.day = due.day;
+  // Paid up to the balance's bound, like an achievement: a nearly full purse still records the claim.
+  out.rewardPaid =
+      std::clamp<int64_t>(claim.maxBalance - balance, 0, std::max<int64_t>(claim.coins[due.day - 1], 0));
+  out.balance = balance + out.rewardPaid;
+  out.lastClaimMs = nowMs;
+  out.nextDueMs = nowMs + wire::kDailyRewardPeriodMs;
+  return out;
 }
 
 AchievementAdvance PlanAchievementStep(const AchievementStep& step, const AchievementProgress& current,

@@ -48,6 +48,17 @@ inline constexpr int kAdViewSuperseded = 2;
 // purse that is nearly full.
 int64_t PayableReward(int64_t reward, int64_t balance, int64_t maxBalance);
 
+std::string OutcomeText(const DailyRewardResult& result);
+void ParseOutcome(const std::string& text, DailyRewardResult* result);
+
+// What a daily reward claim does with the stored records (either may be missing) and the balance read in its
+// transaction: the answer; when kClaimed, `day` and `lastClaimMs` are what to store and `balance` the new
+// balance.
+DailyRewardResult PlanDailyRewardClaim(const DailyRewardClaim& claim,
+                                       const std::optional<std::string>& lastDay,
+                                       const std::optional<std::string>& lastTime, int64_t balance,
+                                       int64_t nowMs);
+
 // What an achievement step does to the stored progress `current` (an empty id: none yet) with the evidence
 // and the currency balance read in its transaction: the answer, whose completedSteps and completed are
 // what to store when the outcome is kAdvanced and its rewardPaid what to add to the balance.

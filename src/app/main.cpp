@@ -14,6 +14,7 @@
 #include "app/headless_online.h"
 #include "app/headless_play.h"
 #include "app/online_setup.h"
+#include "backend/local_notification_handler.h"
 #include "net/online_services.h"
 #include "platform/canvas/event_system.h"
 #include "platform/engine/engine.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
   engineOptions.looksSeed = seed ? seed + 1 : (uint64_t(entropy()) << 32 | entropy());
   ruvo::engine::Engine engine(engineOptions);
   engine.SetTimeScale(float(timeScale));
+  // The windowed game shows its local notifications on the desktop; headless runs show none.
+  ZelkUiFramework::LocalNotificationHandler::sink = std::make_shared<ruvo::notify::LibnotifySink>("Ruvo");
   ruvo::sdl::WindowOptions windowOptions;
   windowOptions.width = width;
   windowOptions.height = height;

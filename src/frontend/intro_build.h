@@ -61,4 +61,8 @@ void BuildSettingsScreen(engine::GameObject& safeArea, IntroScreenUIController& 
 // The free-reward wheel's window with room for `sectors` values (fortune_wheel_build.cpp).
 void BuildFortuneWheelWindow(engine::GameObject& safeArea, IntroScreenUIController& c, size_t sectors);
 
+// The daily rewards window and the main menu's button that opens it (daily_rewards_window.cpp).
+void BuildDailyRewardsWindow(engine::GameObject& safeArea, IntroScreenUIController& c,
+                             engine::GameObject& mainMenu);
+
 }  // namespace ruvo::intro_build

@@ -3,6 +3,7 @@
 // column, so the same layout serves a wide window and a phone held upright.
 #include <algorithm>
 
+#include "backend/local_notification_handler.h"
 #include "backend/player_preference.h"
 #include "cards/game.h"
 #include "cards/game_manager.h"
@@ -293,6 +294,8 @@ void buildIntroScene(engine::Scene& scene) {
   safe->AddComponent<ZelkUiFramework::SafeArea>();
   auto* controllerObject = root->CreateChild("IntroController");
   auto* controller = controllerObject->AddComponent<IntroScreenUIController>();
+  // The free-coins notification is set up once per run, when the menu first starts.
+  controllerObject->AddComponent<ZelkUiFramework::LocalNotificationHandler>();
 
   BuildSplash(*safe, *controller);
   BuildLanguageChoice(*safe, *controller);
@@ -305,6 +308,7 @@ void buildIntroScene(engine::Scene& scene) {
   intro_build::BuildProfileWindows(*safe, *controller);
   intro_build::BuildFortuneWheelWindow(*safe, *controller, wire::WheelSectors().size());
   intro_build::BuildSocialWindows(*safe, *controller, *safe->FindChild("MainMenuScreen"));
+  intro_build::BuildDailyRewardsWindow(*safe, *controller, *safe->FindChild("MainMenuScreen"));
 }
 
 }  // namespace ruvo

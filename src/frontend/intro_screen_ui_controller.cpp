@@ -15,6 +15,7 @@
 #include "common/bad_word_filter.h"
 #include "common/extension_utils.h"
 #include "common/sound_manager.h"
+#include "frontend/daily_rewards_interface.h"
 #include "frontend/menu_backend.h"
 #include "frontend/menu_backend_manager.h"
 #include "frontend/room_type_screen.h"
@@ -401,6 +402,36 @@ void IntroScreenUIController::ContinueToMainMenu() {
   Game::tweeningUI = false;
   copyStoredChoices();
   Invoke("ShowBanner", 1.5, [] { ZelkUiFramework::UIHooks::ShowBanner(); });
+  if (backend && offerDailyRewards) CheckForDailyRewards();
+}
+
+void IntroScreenUIController::CheckForDailyRewards() {
+  auto* manager = BackendManager::instance();
+  if (!manager || !manager->CanCallBackend()) return;
+  if (auto* ui = _dailyRewards.Get()) ui->Init();
+}
+
+void IntroScreenUIController::OpenDailyRewardsWindowWhenFree() {
+  if (windowOpen(UIWindows::DailyRewardsWindow)) return;
+  // The answer may come while the menu is still arriving or another window (a dialog's owner) is up: the
+  // window waits for the main menu to be free rather than closing what the player looks at.
+  auto* top = UIGame::activeScreen.Get();
+  const UIWindow* other = UIGame::activeWindow.Get();
+  if (Game::tweeningUI || (other && other->IsActive()) || !top ||
+      top->screenName != UIScreens::MainMenuScreen) {
+    Invoke("OpenDailyRewardsWindow", 0.25f, [this] { OpenDailyRewardsWindowWhenFree(); });
+    return;
+  }
+  ShowWindow(UIWindows::DailyRewardsWindow);
+}
+
+void IntroScreenUIController::ShowDailyRewardsWindow() {
+  if (!CheckIfConnectedToInternet()) return;
+  auto* manager = BackendManager::instance();
+  if (!manager || !manager->loggedInToCurrentSession)
+    return DialogBox::Show(Game::GetLocTxt(LKeys::ALERT), Game::GetLocTxt(LKeys::NOTLOGGEDINMESSAGE),
+                           Game::GetLocTxt(LKeys::OK), [](bool, bool) {});
+  if (auto* ui = _dailyRewards.Get()) ui->Init(true);
 }
 
 void IntroScreenUIController::refreshHeader() {

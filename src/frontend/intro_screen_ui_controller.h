@@ -31,6 +31,11 @@ namespace ruvo {
 
 class FortuneWheelManager;
 class RoomTypeScreen;
+}  // namespace ruvo
+namespace ZelkUiFramework {
+class DailyRewardsInterface;
+}
+namespace ruvo {
 class PvtRoomTypeWindow;
 class PvtRoomJoinScreen;
 
@@ -106,10 +111,15 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   Ref<canvas::InputField> _feedbackTitleField, _feedbackDescriptionField;
   // The free-reward wheel, the content of DailyRewardWindow (fortune_wheel_build.cpp).
   Ref<FortuneWheelManager> _freeRewardManager;
+  // The daily rewards window's logic.
+  Ref<ZelkUiFramework::DailyRewardsInterface> _dailyRewards;
 
   // True when this build is older than the one the remote configuration asks for (the room manager
   // answers it and shows its own update prompt); unset: never.
   static inline std::function<bool()> checkForNewVersion;
+  // Whether the main menu, coming up logged in, checks for a claimable daily reward and opens its window.
+  // Tests of the menu's other windows turn it off, so the window does not cover what they tap.
+  static inline bool offerDailyRewards = true;
 
   void InitApp() override;
   void HandleBack() override;
@@ -148,6 +158,12 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void SubmitFeedback();
   // Guards the network and the login, opens DailyRewardWindow and asks the server for the wheel.
   void ShowFreeRewardWindow();
+  // Daily rewards: the check when the main menu comes up logged in (the window opens when a day is
+  // claimable; silent otherwise), and the menu button's opening of the window.
+  void CheckForDailyRewards();
+  void ShowDailyRewardsWindow();
+  // Opens the daily rewards window once the main menu is up with no other window over it.
+  void OpenDailyRewardsWindowWhenFree();
 
   // The longest display name the backend stores (and so the longest the menu accepts).
   static constexpr size_t kMaxNameLength = 25;

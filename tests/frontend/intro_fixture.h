@@ -46,6 +46,7 @@ class IntroFixture : public ::testing::Test {
     PlayerProfile::resetForTests();
     MenuBackend::Install(nullptr);
     IntroScreenUIController::checkForNewVersion = nullptr;
+    IntroScreenUIController::offerDailyRewards = false;  // the daily rewards tests turn it on
     GameConsts::PVT_TABLE_MODE = GameConsts::PvtTableMode::None;
     GameConsts::PVT_ROOM_CODE.clear();
     Game::SetGameMode(Game::PlayModes::Offline);
@@ -65,6 +66,7 @@ class IntroFixture : public ::testing::Test {
     Game::connectivityProbe = nullptr;
     MenuBackend::Install(nullptr);
     IntroScreenUIController::checkForNewVersion = nullptr;
+    IntroScreenUIController::offerDailyRewards = true;
     Game::tweeningUI = false;
     ZelkUiFramework::UILocalization::SetLanguage(ZelkUiFramework::LanguageCode::en);
     if (skinModeChanged) SetSkinGameMode(ZelkUiFramework::GameMode::Online);

@@ -34,6 +34,7 @@ enum class BackendErrorCode : int {
   kServiceUnavailable = 1123,
   kUsersAlreadyFriends = 1183,
   kTooManyRequests = 1199,
+  kDailyRewardNotDue = 1214,
   kAdViewNotFound = 1220,
   kAdViewNotReady = 1221,
   kAdViewAlreadyPaid = 1222,

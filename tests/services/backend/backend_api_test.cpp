@@ -352,6 +352,10 @@ class UnavailableStore : public storage::Store {
                                  storage::RequestKey*) override {
     Down();
   }
+  storage::DailyRewardResult ClaimDailyReward(const std::string&, const storage::DailyRewardClaim&, int64_t,
+                                              storage::RequestKey*) override {
+    Down();
+  }
 };
 
 TEST_F(BackendApiTest, StoreUnavailableAnswers1123) {

@@ -188,11 +188,11 @@ TEST_F(BackendLimitsTest, AnEveningOfPlayStaysWithinTheDefaults) {
     ASSERT_EQ(Call("currency/add", json{{"currency", "CN"}, {"amount", 2000}}, t).status, 200) << game;
     ASSERT_EQ(Call("player-data/update", DataWrite("gamesWon", std::to_string(game)), t).status, 200) << game;
   }
-  ASSERT_EQ(Call("player-data/update",
-                 json{{"data", {{"lastReward", "3"}, {"lastRewardTime", "2026-12-23T01:23:20.0000000Z"}}}}, t)
-                .status,
-            200);
-  EXPECT_EQ(Login("regular-device")["payload"]["currency"]["CN"], 1000 + 120 * 1500);
+  // The day's reward is claimed from the backend, which writes its records itself.
+  const Reply claim = Call("dailyreward/claim", json::object(), t);
+  ASSERT_EQ(claim.status, 200) << claim.body.dump();
+  EXPECT_EQ(Login("regular-device")["payload"]["currency"]["CN"],
+            1000 + 120 * 1500 + claim.body["rewardPaid"].get<int64_t>());
 }
 
 TEST_F(BackendLimitsTest, ABodyWithoutATicketIsRefusedBeforeAnyOfItIsRead) {

@@ -519,6 +519,82 @@ TEST_P(StoreTest, WheelSpinsKeepTheWaitAndPayOnce) {
   EXPECT_EQ(spin(t0 + 2 * wait, true, 4, 150).balance, 269);
 }
 
+// A daily claim pays the day's coins once per period and writes both records in its transaction; one that
+// is not due changes nothing; a gap of two periods starts the cycle again; a keyed repeat pays once; two
+// claims at the same moment pay one of them.
+TEST_P(StoreTest, DailyRewardClaimsPayOncePerPeriod) {
+  const auto p = NewPlayer("daily");
+  const int64_t day = 24LL * 3600 * 1000;
+  const int64_t t0 = kMonday * 1000 + 5000;
+  DailyRewardClaim rules;
+  rules.coins = {100, 200, 300};
+  auto record = [&](const char* key) {
+    const auto data = store_->GetPlayerData(p, false, {key});
+    return data.count(key) ? data.at(key).value : std::string("-");
+  };
+
+  const auto first = store_->ClaimDailyReward(p, rules, t0);
+  EXPECT_EQ(first.outcome, DailyRewardOutcome::kClaimed);
+  EXPECT_EQ(first.day, 1);
+  EXPECT_EQ(first.rewardPaid, 100);
+  EXPECT_EQ(first.balance, 1100);
+  EXPECT_EQ(first.nextDueMs, t0 + day);
+  EXPECT_EQ(record("lastReward"), "1");
+  EXPECT_EQ(record("lastRewardTime"), "2026-12-21T00:00:05.0000000Z");
+  EXPECT_FALSE(store_->GetPlayerData(p, false, {"lastReward"}).at("lastReward").isPublic);
+
+  // A second before the period ends: refused, nothing moves.
+  const auto early = store_->ClaimDailyReward(p, rules, t0 + day - 1000);
+  EXPECT_EQ(early.outcome, DailyRewardOutcome::kNotDue);
+  EXPECT_EQ(early.nextDueMs, t0 + day);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1100);
+  EXPECT_EQ(record("lastReward"), "1");
+
+  // Consecutive periods walk the cycle and wrap after its last day.
+  EXPECT_EQ(store_->ClaimDailyReward(p, rules, t0 + day).day, 2);
+  EXPECT_EQ(store_->ClaimDailyReward(p, rules, t0 + 2 * day).day, 3);
+  RequestKey key{"claim-4", "dailyreward/claim", t0 + 3 * day};
+  const auto wrapped = store_->ClaimDailyReward(p, rules, t0 + 3 * day, &key);
+  EXPECT_EQ(wrapped.day, 1);
+  EXPECT_EQ(wrapped.balance, 1100 + 200 + 300 + 100);
+  RequestKey again{"claim-4", "dailyreward/claim", t0 + 3 * day + 10};
+  const auto replay = store_->ClaimDailyReward(p, rules, t0 + 3 * day + 10, &again);
+  EXPECT_TRUE(again.replayed);
+  EXPECT_EQ(replay.outcome, DailyRewardOutcome::kClaimed);
+  EXPECT_EQ(replay.rewardPaid, 100);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1700);
+
+  // A missed period: day 1 again; without the reset, the next day.
+  const auto reset = store_->ClaimDailyReward(p, rules, t0 + 5 * day + 7);
+  EXPECT_EQ(reset.day, 1);
+  rules.resetPrize = false;
+  EXPECT_EQ(store_->ClaimDailyReward(p, rules, t0 + 8 * day).day, 2);
+
+  // A clock behind the stored claim (it went back): not due until a full period after the claim.
+  EXPECT_EQ(store_->ClaimDailyReward(p, rules, t0 + 2 * day).outcome, DailyRewardOutcome::kNotDue);
+
+  // A purse near its bound is filled to it and the claim is still recorded.
+  rules.maxBalance = store_->GetBalances(p).at("CN") + 50;
+  const auto capped = store_->ClaimDailyReward(p, rules, t0 + 9 * day);
+  EXPECT_EQ(capped.day, 3);
+  EXPECT_EQ(capped.rewardPaid, 50);
+  rules.maxBalance = kNoBalanceLimit;
+
+  // Eight claims at the same moment: one pays.
+  const int64_t balance = store_->GetBalances(p).at("CN");
+  std::atomic<int> paid{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      if (store_->ClaimDailyReward(p, rules, t0 + 10 * day).outcome == DailyRewardOutcome::kClaimed) ++paid;
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(paid.load(), 1);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), balance + 100);
+  EXPECT_EQ(store_->ClaimDailyReward("0000000000000000", rules, t0).outcome, DailyRewardOutcome::kNoAccount);
+}
+
 // A data value is bytes: a JSON string may carry a NUL, which a text column of PostgreSQL refuses.
 TEST_P(StoreTest, DataValuesKeepEveryByte) {
   const auto p = NewPlayer("byte-keeper");
