@@ -191,6 +191,9 @@ void BackendManager::OnLoginEvent(bool success, LoginType type, bool newAccount)
   loginType = type;
   PlayerPreference::setLoginType(LoginTypeName(type));
   PlayerPreference::setIsLoggedIn(true);
+  // Written now, not at the next save: a game that ends without quitting (killed, crashed, power lost)
+  // would otherwise ask the player to register again at its next start.
+  PlayerPreference::save();
   isNewAccount = newAccount;
   onLoginStatusEvent.Raise(Game::GetLocTxt(ruvo::LKeys::FETCHINGUSERDATA));
 }

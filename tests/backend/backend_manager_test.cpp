@@ -68,6 +68,21 @@ TEST_F(BackendManagerTest, CoinsXpStatisticsNameAndAvatarSurviveAReinstall) {
   EXPECT_EQ(Manager().GetLocalPlayerTitleDataValue("gamesWon")->value, "2");
 }
 
+// The login is written to the device when it happens: a game that ends without quitting (killed, crashed)
+// must not ask its player to register again at the next start.
+TEST_F(BackendManagerTest, TheLoginIsOnTheDeviceBeforeTheGameQuits) {
+  StartServer();
+  const fs::path file = dir_ / "preferences.json";
+  StartDevice("kept-login-device", [&](engine::Engine& engine) {
+    engine.SetPreferences(std::make_unique<engine::Preferences>(file));
+  });
+  LogIn();
+  ASSERT_TRUE(PlayerPreference::isLoggedIn());
+  const engine::Preferences onDisk(file);  // what a new start would read
+  EXPECT_EQ(onDisk.GetInt("isLoggedIn", 0), 1);
+  EXPECT_EQ(onDisk.GetString("loginType", ""), "Guest");
+}
+
 TEST_F(BackendManagerTest, LoginPayloadAppliesTheRemoteConfiguration) {
   std::ofstream(dir_ / "data" / "title-data.json") << R"({
     "roomgameversion_v2020": {"roomVerAndroid": "7"},
