@@ -46,8 +46,11 @@ GameObject* MakeRow(GameObject& content, int i) {
   auto* pending = AddStretched(*frame, "Pending", 0);
   AddImage(*pending, {0, 0, 0, 0.35f}, 48)->raycastTarget = false;
   ui->achivementIcon = pending->GetHandle();
-  ui->completedTick =
-      Picture(*frame, "CompletedTick", "icon_check", {1, 0}, {-18, 18}, {52, 52})->GetHandle();
+  // Once complete a green disc with the tick covers the trophy: a white tick on the white trophy is lost.
+  auto* tick = AddStretched(*frame, "CompletedTick", 0);
+  AddImage(*tick, {0.22f, 0.66f, 0.4f, 1}, 48)->raycastTarget = false;
+  Picture(*tick, "Check", "icon_check", {0.5f, 0.5f}, {0, 0}, {60, 60});
+  ui->completedTick = tick->GetHandle();
   ui->nameLabel = RowText(*row, "Name", "Body", {0, 1}, {136, -12}, {470, 48}, canvas::HAlign::Left)
                       ->HandleAs<canvas::Text>();
   ui->descriptionLabel =
