@@ -88,6 +88,22 @@ class IntroScreenshot : public testing::ScreenshotTest, public ::testing::WithPa
     ASSERT_NE(o, nullptr) << path;
     EXPECT_TRUE(o->ActiveInHierarchy()) << path;
   }
+  // The list is the backend manager's: one without services, with a few steps done and one achievement
+  // complete, so every state of a row shows.
+  void OpenAchievements(IntroScreenUIController& menu) {
+    engine::Engine& e = harness->GetEngine();
+    if (!BackendManager::instance())
+      e.Scenes().PersistentScene().CreateObject("BackendManager")->AddComponent<BackendManager>();
+    harness->Advance(0.1);
+    auto* handler = BackendManager::instance()->achievements();
+    ASSERT_NE(handler, nullptr);
+    handler->CreateNewAchievementsData();
+    handler->ApplyBackendProgress(nlohmann::json::parse(
+        R"([{"achievementId":"add1friend","completedSteps":1,"completed":true},
+            {"achievementId":"add10friends","completedSteps":3,"completed":false},
+            {"achievementId":"completelevel5","completedSteps":2,"completed":false}])"));
+    menu.ShowWindow(UIWindows::AchievementsWindow);
+  }
   std::string Name(const std::string& what, LanguageCode language) {
     return std::string("intro_") + what + "_" + std::string(ZelkUiFramework::ToString(language)) + "_" +
            GetParam().name;
@@ -153,24 +169,7 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
        },
        kSafe + "/FriendsWindow"},
       {"addfriend", [&] { menu.ShowWindow(UIWindows::AddFriendWindow); }, kSafe + "/AddFriendWindow"},
-      {"achievements",
-       [&] {
-         // The list is the backend manager's: one without services, with a few steps done and one
-         // achievement complete, so every state of a row shows.
-         engine::Engine& e = harness->GetEngine();
-         if (!BackendManager::instance())
-           e.Scenes().PersistentScene().CreateObject("BackendManager")->AddComponent<BackendManager>();
-         harness->Advance(0.1);
-         auto* handler = BackendManager::instance()->achievements();
-         ASSERT_NE(handler, nullptr);
-         handler->CreateNewAchievementsData();
-         handler->ApplyBackendProgress(nlohmann::json::parse(
-             R"([{"achievementId":"add1friend","completedSteps":1,"completed":true},
-                 {"achievementId":"add10friends","completedSteps":3,"completed":false},
-                 {"achievementId":"completelevel5","completedSteps":2,"completed":false}])"));
-         menu.ShowWindow(UIWindows::AchievementsWindow);
-       },
-       kSafe + "/AchievementsWindow"},
+      {"achievements", [&] { OpenAchievements(menu); }, kSafe + "/AchievementsWindow"},
       {"friendrequest",
        [&] {
          menu.HideAllWindows(true);
@@ -270,6 +269,26 @@ TEST_P(IntroScreenshot, SkinTwoHasItsOwnBetWindow) {
     harness->Advance(0.1);
     ExpectLayoutClean(window);
     if (language == LanguageCode::en) Shoot(Name("bet_skin2", language));
+  }
+}
+
+TEST_P(IntroScreenshot, SkinTwoAchievementsWindow) {
+  auto& menu = Load(2);
+  harness->Advance(2.5);  // past the splash, whose end would cover the menu again
+  menu.HideAllWindows(true);
+  menu.ContinueToMainMenu();
+  harness->Advance(1.0);
+  OpenAchievements(menu);
+  harness->Advance(1.2);
+  const std::string window = kSafe + "/AchievementsWindow";
+  ExpectShown(window);
+  for (int l = 0; l < ZelkUiFramework::kLanguageCount; ++l) {
+    const auto language = LanguageCode(l);
+    SCOPED_TRACE(std::string(ZelkUiFramework::ToString(language)));
+    ZelkUiFramework::UILocalization::SetLanguage(language);
+    harness->Advance(0.1);
+    ExpectLayoutClean(window);
+    if (language == LanguageCode::en) Shoot(Name("achievements_skin2", language));
   }
 }
 
