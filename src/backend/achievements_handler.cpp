@@ -256,14 +256,18 @@ void AchievementsHandler::ApplyBackendProgress(const nlohmann::json& list) {
   }
 }
 
-void AchievementsHandler::FetchBackendProgress() {
+void AchievementsHandler::FetchBackendProgress(std::function<void(bool ok)> done) {
   auto* backend = BackendManager::instance();
   if (!backend || !backend->CanCallBackend()) return;
   backend->CallBackend("achievements/get", nlohmann::json::object(),
-                       [self = HandleAs<AchievementsHandler>()](const ruvo::backendsvc::BackendResult& r) {
-                         if (!self || !r.ok) return;
-                         if (auto it = r.data.find("achievements"); it != r.data.end())
-                           self->ApplyBackendProgress(*it);
+                       [self = HandleAs<AchievementsHandler>(),
+                        done = std::move(done)](const ruvo::backendsvc::BackendResult& r) {
+                         if (!self) return;
+                         if (r.ok) {
+                           if (auto it = r.data.find("achievements"); it != r.data.end())
+                             self->ApplyBackendProgress(*it);
+                         }
+                         if (done) done(r.ok);
                        });
 }
 

@@ -7,6 +7,7 @@
 // A component beside the BackendManager, which creates it (`BackendManager::achievements()`).
 #pragma once
 
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -122,8 +123,9 @@ class AchievementsHandler : public ruvo::engine::Component {
   void IncrementAchievement(const std::string& achievementId, int count);
   // The backend's progress (`achievements/get`) replaces the records it names.
   void ApplyBackendProgress(const nlohmann::json& list);
-  // Asks the backend for its progress (after a login).
-  void FetchBackendProgress();
+  // Asks the backend for its progress (after a login, and when the achievements window opens); `done`
+  // hears whether the backend answered (not called when no backend call could be made).
+  void FetchBackendProgress(std::function<void(bool ok)> done = nullptr);
 
  private:
   AchievementData* FindRecord(const std::string& id);

@@ -65,4 +65,8 @@ void BuildFortuneWheelWindow(engine::GameObject& safeArea, IntroScreenUIControll
 void BuildDailyRewardsWindow(engine::GameObject& safeArea, IntroScreenUIController& c,
                              engine::GameObject& mainMenu);
 
+// The achievements window and the main menu's button that opens it (achievements_window.cpp).
+void BuildAchievementsWindow(engine::GameObject& safeArea, IntroScreenUIController& c,
+                             engine::GameObject& mainMenu);
+
 }  // namespace ruvo::intro_build

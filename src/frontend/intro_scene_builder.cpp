@@ -309,6 +309,7 @@ void buildIntroScene(engine::Scene& scene) {
   intro_build::BuildFortuneWheelWindow(*safe, *controller, wire::WheelSectors().size());
   intro_build::BuildSocialWindows(*safe, *controller, *safe->FindChild("MainMenuScreen"));
   intro_build::BuildDailyRewardsWindow(*safe, *controller, *safe->FindChild("MainMenuScreen"));
+  intro_build::BuildAchievementsWindow(*safe, *controller, *safe->FindChild("MainMenuScreen"));
 }
 
 }  // namespace ruvo

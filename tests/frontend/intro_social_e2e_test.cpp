@@ -12,6 +12,7 @@
 #include "../e2e/backend_crash/server_process.h"
 #include "app/online_setup.h"
 #include "backend/backend_manager.h"
+#include "frontend/ui_achievements_panel.h"
 #include "frontend/ui_social_panels.h"
 #include "net/online_services.h"
 #include "net/presence_messages.h"
@@ -30,6 +31,7 @@ using ZelkUiFramework::LKeys;
 
 inline const std::string kFriendsWindow = std::string(kIntroSafeArea) + "/FriendsWindow";
 inline const std::string kAddFriendWindow = std::string(kIntroSafeArea) + "/AddFriendWindow";
+inline const std::string kAchievementsWindow = std::string(kIntroSafeArea) + "/AchievementsWindow";
 inline const std::string kLeaderboardWindow = std::string(kIntroSafeArea) + "/LeaderboardWindow";
 inline const std::string kFriendPanel = std::string(kIntroSafeArea) + "/FriendRequestNotification/Panel";
 inline const std::string kGamePanel = std::string(kIntroSafeArea) + "/GameRequestNotification/Panel";
@@ -446,6 +448,90 @@ TEST_F(IntroSocialE2E, LeaderboardTabsKeepTheirRowsUntilTheWindowCloses) {
   Click(kMainMenu + "/Social/LeaderboardButton");
   ASSERT_TRUE(Pump([&] { return panel->globalLeaderboard.has_value(); }));
   EXPECT_EQ(panel->requests, 3) << "a reopened window asks again";
+}
+
+// The achievements window lists the backend's progress: a fresh player has nothing done; a friend added
+// through the menu completes "add1friend", which the reopened window shows done with its reward.
+TEST_F(IntroSocialE2E, AchievementsWindowShowsTheBackendsProgressAndAFriendAddedThroughTheMenu) {
+  Register("Rosa");
+  Peer& bob = AddPeer("Bob");
+  bob.Connect();
+  auto* panel = FindObject(*engine, kAchievementsWindow)->GetComponent<UIAchievementsPanel>();
+  const auto assets = ZelkUiFramework::AchievementsHandler::DefaultAssets();
+  // The texts of the row view that shows row `index` (the list recycles its views).
+  auto rowText = [&](int index, const std::string& part) -> std::string {
+    for (int i = 0; i < 8; ++i) {
+      auto* o =
+          FindObject(*engine, kAchievementsWindow + "/AchievementsList/Content/Row" + std::to_string(i));
+      auto* row = o ? o->GetComponent<UIAchievementItem>() : nullptr;
+      if (!row || row->row != index || !o->ActiveInHierarchy()) continue;
+      auto* label = FindObject(
+          *engine, kAchievementsWindow + "/AchievementsList/Content/Row" + std::to_string(i) + "/" + part);
+      auto* text = label ? label->GetComponentInChildren<canvas::Text>() : nullptr;
+      return text ? text->GetText() : "";
+    }
+    return "<not shown>";
+  };
+  auto tickShown = [&](int index) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string path = kAchievementsWindow + "/AchievementsList/Content/Row" + std::to_string(i);
+      auto* o = FindObject(*engine, path);
+      auto* row = o ? o->GetComponent<UIAchievementItem>() : nullptr;
+      if (row && row->row == index && o->ActiveInHierarchy()) return Shown(path + "/Icon/CompletedTick");
+    }
+    return false;
+  };
+  auto open = [&] {
+    Click(kMainMenu + "/AchievementsButton");
+    ASSERT_TRUE(Shown(kAchievementsWindow));
+    harness.Advance(0.8);  // the window's pop-in
+  };
+
+  open();
+  ASSERT_EQ(panel->_achievementItems.size(), assets.size()) << "one row per achievement";
+  for (size_t i = 0; i < assets.size(); ++i) {
+    SCOPED_TRACE(assets[i].achievementID());
+    const auto& item = panel->_achievementItems[i];
+    EXPECT_EQ(item.achievementData.achievementID(), assets[i].achievementID()) << "in the game's order";
+    EXPECT_FALSE(item.achievementData.completed());
+    EXPECT_EQ(item.achievementData.completedSteps(), 0);
+    EXPECT_EQ(item.reward, assets[i].completionReward());
+  }
+  EXPECT_EQ(rowText(0, "Name"), assets[0].achievementTitle());
+  EXPECT_EQ(rowText(0, "Steps"), "0/1");
+  EXPECT_EQ(rowText(1, "Steps"), "0/10");
+  EXPECT_EQ(rowText(0, "Reward/Amount"), std::to_string(assets[0].completionReward()));
+  EXPECT_EQ(rowText(1, "Description"), "Friends to add: 10");
+  EXPECT_FALSE(tickShown(0));
+  Click(kAchievementsWindow + "/CloseButton");
+  harness.Advance(0.8);
+  EXPECT_FALSE(Shown(kAchievementsWindow)) << "closing returns to the menu";
+  EXPECT_TRUE(Shown(kMainMenu));
+
+  // A friend through the menu, as a player does it: the request, and the friend's acceptance.
+  Click(kMainMenu + "/Social/AddFriendButton");
+  Type(kAddFriendWindow + "/PlayerIdField", bob.Id());
+  Click(kAddFriendWindow + "/SendButton");
+  ASSERT_TRUE(Pump([&] { return !bob.heard.empty(); }));
+  bob.Send(PlayerProfile::backendID(), "Bob ok|accepted");
+  ASSERT_TRUE(Pump([&] { return !MenuFriends().empty(); }));
+  if (Shown(kAddFriendWindow)) Click(kAddFriendWindow + "/CloseButton");
+  harness.Advance(0.8);
+
+  open();
+  // The window shows the device's copy at once and then the backend's answer.
+  ASSERT_TRUE(Pump([&] { return panel->_achievementItems[0].achievementData.completed(); }))
+      << "add1friend done";
+  EXPECT_EQ(panel->_achievementItems[0].reward, assets[0].completionReward());
+  EXPECT_EQ(rowText(0, "Steps"), Txt(LKeys::COMPLETED));
+  EXPECT_EQ(rowText(0, "Reward/Amount"), std::to_string(assets[0].completionReward()));
+  EXPECT_TRUE(tickShown(0));
+  EXPECT_EQ(rowText(1, "Steps"), "1/10") << "one step of ten friends";
+  EXPECT_FALSE(panel->_achievementItems[1].achievementData.completed());
+  for (size_t i = 2; i < panel->_achievementItems.size(); ++i)
+    EXPECT_FALSE(panel->_achievementItems[i].achievementData.completed()) << assets[i].achievementID();
+  Back();
+  EXPECT_FALSE(Shown(kAchievementsWindow));
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The main menu scene drawn by the software renderer under SDL's dummy video driver, wide (1280×720) and
 // upright (720×1280), in every language: the splash, the language choice, the guest login window, the
-// main menu, the bet window (and its skin 2 look), the private-room windows, the leaderboard, friends and
-// add-friend windows, the friend-request and invitation panels, the profile window and its editor, the
-// news window, the feedback form, the settings screen, the not-enough-coins prompt, the logout and the
-// quit dialogs. Checked by structure: with each layer on top no text overflows its box with the real
+// main menu, the bet window (and its skin 2 look), the private-room windows, the leaderboard, friends,
+// add-friend and achievements windows, the friend-request and invitation panels, the profile window and its
+// editor, the news window, the feedback form, the settings screen, the not-enough-coins prompt, the logout
+// and the quit dialogs. Checked by structure: with each layer on top no text overflows its box with the real
 // fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached. The PNGs
 // stay in the build tree (screenshots/intro_*.png) for people to look at.
 #include <gmock/gmock.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app_setup.h"
+#include "backend/achievements_handler.h"
+#include "backend/backend_manager.h"
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
@@ -84,6 +88,22 @@ class IntroScreenshot : public testing::ScreenshotTest, public ::testing::WithPa
     ASSERT_NE(o, nullptr) << path;
     EXPECT_TRUE(o->ActiveInHierarchy()) << path;
   }
+  // The list is the backend manager's: one without services, with a few steps done and one achievement
+  // complete, so every state of a row shows.
+  void OpenAchievements(IntroScreenUIController& menu) {
+    engine::Engine& e = harness->GetEngine();
+    if (!BackendManager::instance())
+      e.Scenes().PersistentScene().CreateObject("BackendManager")->AddComponent<BackendManager>();
+    harness->Advance(0.1);
+    auto* handler = BackendManager::instance()->achievements();
+    ASSERT_NE(handler, nullptr);
+    handler->CreateNewAchievementsData();
+    handler->ApplyBackendProgress(nlohmann::json::parse(
+        R"([{"achievementId":"add1friend","completedSteps":1,"completed":true},
+            {"achievementId":"add10friends","completedSteps":3,"completed":false},
+            {"achievementId":"completelevel5","completedSteps":2,"completed":false}])"));
+    menu.ShowWindow(UIWindows::AchievementsWindow);
+  }
   std::string Name(const std::string& what, LanguageCode language) {
     return std::string("intro_") + what + "_" + std::string(ZelkUiFramework::ToString(language)) + "_" +
            GetParam().name;
@@ -149,6 +169,7 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
        },
        kSafe + "/FriendsWindow"},
       {"addfriend", [&] { menu.ShowWindow(UIWindows::AddFriendWindow); }, kSafe + "/AddFriendWindow"},
+      {"achievements", [&] { OpenAchievements(menu); }, kSafe + "/AchievementsWindow"},
       {"friendrequest",
        [&] {
          menu.HideAllWindows(true);
@@ -248,6 +269,26 @@ TEST_P(IntroScreenshot, SkinTwoHasItsOwnBetWindow) {
     harness->Advance(0.1);
     ExpectLayoutClean(window);
     if (language == LanguageCode::en) Shoot(Name("bet_skin2", language));
+  }
+}
+
+TEST_P(IntroScreenshot, SkinTwoAchievementsWindow) {
+  auto& menu = Load(2);
+  harness->Advance(2.5);  // past the splash, whose end would cover the menu again
+  menu.HideAllWindows(true);
+  menu.ContinueToMainMenu();
+  harness->Advance(1.0);
+  OpenAchievements(menu);
+  harness->Advance(1.2);
+  const std::string window = kSafe + "/AchievementsWindow";
+  ExpectShown(window);
+  for (int l = 0; l < ZelkUiFramework::kLanguageCount; ++l) {
+    const auto language = LanguageCode(l);
+    SCOPED_TRACE(std::string(ZelkUiFramework::ToString(language)));
+    ZelkUiFramework::UILocalization::SetLanguage(language);
+    harness->Advance(0.1);
+    ExpectLayoutClean(window);
+    if (language == LanguageCode::en) Shoot(Name("achievements_skin2", language));
   }
 }
 

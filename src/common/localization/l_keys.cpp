@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, kLKeysCount> kKeyNames = {
 };
 
 // Spot checks that the list still matches the numbers of the sheet.
-static_assert(kLKeysCount == 278);
+static_assert(kLKeysCount == 283);
 static_assert(static_cast<int>(LKeys::TITLE) == 0);
 static_assert(static_cast<int>(LKeys::ALERT) == 20);
 static_assert(static_cast<int>(LKeys::RESERVED52) == 52);
