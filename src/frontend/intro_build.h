@@ -57,6 +57,8 @@ void BuildProfileButtons(engine::GameObject& mainMenu, engine::GameObject& heade
                          IntroScreenUIController& c);
 void BuildProfileWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
 void BuildSettingsScreen(engine::GameObject& safeArea, IntroScreenUIController& c);
+// The rules and how-to-play windows the settings screen opens.
+void BuildRulesWindows(engine::GameObject& safeArea, IntroScreenUIController& c);
 
 // The free-reward wheel's window with room for `sectors` values (fortune_wheel_build.cpp).
 void BuildFortuneWheelWindow(engine::GameObject& safeArea, IntroScreenUIController& c, size_t sectors);

@@ -1,5 +1,8 @@
-// The objects of the main menu's profile window, profile editor, settings screen, news window and
-// feedback form, and the main menu's buttons that open them (intro_profile.cpp, intro_settings.cpp).
+// The objects of the main menu's profile window, profile editor, settings screen, news window, feedback
+// form and the rules and how-to-play windows, and the main menu's buttons that open them
+// (intro_profile.cpp, intro_settings.cpp).
+#include <span>
+
 #include "frontend/intro_build.h"
 #include "frontend/mac_title_build.h"
 #include "platform/canvas/build.h"
@@ -243,6 +246,33 @@ void BuildSettingsScreen(GameObject& safeArea, IntroScreenUIController& c) {
          Call(c, [](IntroScreenUIController& s) { s.ShowTermsOfUse(); }));
   Button(*column, "CommunityButton", LKeys::FACEBOOKPAGE, "Secondary", {0.5f, 1}, {240, -600}, {440, 96},
          Call(c, [](IntroScreenUIController& s) { s.ShowFacebookPage(); }));
+  Button(*column, "RulesButton", LKeys::GAMERULES, "Secondary", {0.5f, 1}, {-240, -720}, {440, 96},
+         Call(c, [](IntroScreenUIController& s) { s.ShowGameRulesWindow(); }));
+  Button(*column, "HowToPlayButton", LKeys::HOWTOPLAY, "Secondary", {0.5f, 1}, {240, -720}, {440, 96},
+         Call(c, [](IntroScreenUIController& s) { s.ShowHowToPlayWindow(); }));
+}
+
+void BuildRulesWindows(GameObject& safeArea, IntroScreenUIController& c) {
+  struct TextWindow {
+    const char* name;
+    UIWindows id;
+    LKeys title;
+    std::span<const LKeys> paragraphs;
+  };
+  const TextWindow windows[] = {
+      {"GameRulesWindow", UIWindows::GameRulesWindow, LKeys::GAMERULES,
+       ZelkUiFramework::kGameRulesParagraphs},
+      {"HowToPlayWindow", UIWindows::HowToPlayWindow, LKeys::HOWTOPLAY,
+       ZelkUiFramework::kHowToPlayParagraphs},
+  };
+  for (const auto& w : windows) {
+    const UIWindows id = w.id;
+    auto* window = Window(safeArea, w.name, id, {1000, 860}, w.title, c,
+                          Call(c, [id](IntroScreenUIController& s) { s.HideWindow(id); }));
+    // Below the title, a margin on the other sides.
+    auto* body = ZelkUiFramework::AddParagraphs(*window, w.paragraphs, {100, 170}, "Body");
+    body->GetTransform().SetAnchoredPosition({0, -55});
+  }
 }
 
 }  // namespace ruvo::intro_build

@@ -301,6 +301,7 @@ void buildIntroScene(engine::Scene& scene) {
   BuildLanguageChoice(*safe, *controller);
   BuildMainMenu(*safe, *controller);
   intro_build::BuildSettingsScreen(*safe, *controller);
+  intro_build::BuildRulesWindows(*safe, *controller);
   intro_build::BuildGuestLoginWindow(*safe, *controller);
   intro_build::BuildBetWindow(*safe, *controller, false);
   intro_build::BuildBetWindow(*safe, *controller, true);

@@ -153,6 +153,8 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void UpdateSelectedLangColor();
   void ShowTermsOfUse();
   void ShowFacebookPage();
+  void ShowGameRulesWindow();
+  void ShowHowToPlayWindow();
   void ShowTitleNewsWindow();
   void ShowUserReportingWindow();
   void SubmitFeedback();

@@ -1,5 +1,5 @@
-// The main menu's settings screen (music, sound effects, language, the two links), the news window and
-// the feedback form.
+// The main menu's settings screen (music, sound effects, language, the two links, the rules and
+// how-to-play windows), the news window and the feedback form.
 #include <array>
 
 #include "backend/player_preference.h"
@@ -114,6 +114,14 @@ void IntroScreenUIController::ShowTermsOfUse() {
 
 void IntroScreenUIController::ShowFacebookPage() {
   openUrlWithNetwork(ZelkUiFramework::GameSkinData::gameSkin().currentGameData().facebookPageURL);
+}
+
+void IntroScreenUIController::ShowGameRulesWindow() {
+  ShowWindow(UIWindows::GameRulesWindow);
+}
+
+void IntroScreenUIController::ShowHowToPlayWindow() {
+  ShowWindow(UIWindows::HowToPlayWindow);
 }
 
 void IntroScreenUIController::ShowTitleNewsWindow() {

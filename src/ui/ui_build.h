@@ -3,6 +3,7 @@
 // (a missing style leaves the flat default look).
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "common/localization/l_keys.h"
@@ -29,5 +30,15 @@ UIButton* AddButton(ruvo::engine::GameObject& parent, const ButtonOptions& butto
 // A label with a UIText of the named style; with a key it also carries a UILocalizedText.
 UIText* AddLabel(ruvo::engine::GameObject& object, const std::string& textStyle, const std::string& text,
                  std::optional<LKeys> key = std::nullopt, bool scaleNonEnglish = true);
+
+// The paragraphs of the rules and how-to-play windows: the table and the main menu show the same texts.
+inline constexpr LKeys kGameRulesParagraphs[] = {LKeys::TABLERULES, LKeys::TABLERULESCARDS,
+                                                 LKeys::TABLERULESEND};
+inline constexpr LKeys kHowToPlayParagraphs[] = {LKeys::HOWTOPLAYTEXT, LKeys::KEYBOARDHELP};
+
+// A body stretched over `window` less `inset` (width, height) that stacks localised paragraphs of a text
+// style from the top, sharing its height, each shrinking its text to fit.
+ruvo::engine::GameObject* AddParagraphs(ruvo::engine::GameObject& window, std::span<const LKeys> paragraphs,
+                                        ruvo::engine::Vec2 inset, const std::string& textStyle);
 
 }  // namespace ZelkUiFramework

@@ -58,6 +58,13 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
          menu.ShowSettingsScreen();
        },
        safe + "/SettingsScreen"},
+      {"rules", [&] { menu.ShowGameRulesWindow(); }, safe + "/GameRulesWindow"},
+      {"how to play",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ShowHowToPlayWindow();
+       },
+       safe + "/HowToPlayWindow"},
       {"logout",
        [&] {
          menu.HideAllWindows(true);

@@ -99,6 +99,46 @@ TEST_F(IntroSettings, LinksOpenThroughTheDeviceAndNeedTheNetwork) {
   EXPECT_EQ(engine::Device::Current().LastOpenedUrl(), skin.facebookPageURL) << "nothing opened offline";
 }
 
+// The rules and how-to-play windows open from the settings screen with the table's texts, even offline,
+// and close by their button or the back key, leaving the settings screen in place.
+TEST_F(IntroSettings, RulesAndHowToPlayOpenFromTheSettingsAndCloseBackToThem) {
+  Registered();
+  Click(kCorner + "/SettingsButton");
+  harness.Advance(0.6);  // the screen's entry
+  network = false;       // texts of the game itself: no network needed
+  struct Case {
+    const char* button;
+    const char* window;
+    std::vector<LKeys> paragraphs;
+  };
+  const Case cases[] = {
+      {"RulesButton", "GameRulesWindow", {LKeys::TABLERULES, LKeys::TABLERULESCARDS, LKeys::TABLERULESEND}},
+      {"HowToPlayButton", "HowToPlayWindow", {LKeys::HOWTOPLAYTEXT, LKeys::KEYBOARDHELP}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    const std::string window = std::string(kIntroSafeArea) + "/" + c.window;
+    for (const bool byBackKey : {false, true}) {
+      Click(kSettings + "/Column/" + c.button);
+      harness.Advance(0.8);
+      ASSERT_TRUE(Shown(window));
+      EXPECT_EQ(dialogs, 0) << lastTitle;
+      for (size_t i = 0; i < c.paragraphs.size(); ++i) {
+        auto* p = FindObject(*engine, window + "/Body/Paragraph" + std::to_string(i));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetComponent<canvas::Text>()->GetText(), Game::GetLocTxt(c.paragraphs[i]));
+      }
+      if (byBackKey)
+        Back();
+      else
+        Click(window + "/CloseButton");
+      harness.Advance(0.8);
+      EXPECT_FALSE(Shown(window));
+      EXPECT_EQ(Game::uiScreen, int(UIScreens::SettingsScreen)) << (byBackKey ? "back key" : "close button");
+    }
+  }
+}
+
 struct FeedbackCase {
   const char* title;
   const char* description;

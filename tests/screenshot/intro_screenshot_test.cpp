@@ -2,10 +2,11 @@
 // upright (720×1280), in every language: the splash, the language choice, the guest login window, the
 // main menu, the bet window (and its skin 2 look), the private-room windows, the leaderboard, friends,
 // add-friend and achievements windows, the friend-request and invitation panels, the profile window and its
-// editor, the news window, the feedback form, the settings screen, the not-enough-coins prompt, the logout
-// and the quit dialogs. Checked by structure: with each layer on top no text overflows its box with the real
-// fonts, nothing interactive leaves the screen or overlaps, and the layer on top can be reached. The PNGs
-// stay in the build tree (screenshots/intro_*.png) for people to look at.
+// editor, the news window, the feedback form, the settings screen with its rules and how-to-play windows,
+// the not-enough-coins prompt, the logout and the quit dialogs. Checked by structure: with each layer on
+// top no text overflows its box with the real fonts, nothing interactive leaves the screen or overlaps,
+// and the layer on top can be reached. The PNGs stay in the build tree (screenshots/intro_*.png) for
+// people to look at.
 #include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
@@ -207,6 +208,13 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
          menu.ShowSettingsScreen();
        },
        kSafe + "/SettingsScreen"},
+      {"rules", [&] { menu.ShowGameRulesWindow(); }, kSafe + "/GameRulesWindow"},
+      {"how_to_play",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ShowHowToPlayWindow();
+       },
+       kSafe + "/HowToPlayWindow"},
       {"logout",
        [&] {
          DialogBox::ForceCloseDialogWithCancelCallback();

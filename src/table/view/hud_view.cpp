@@ -2,6 +2,7 @@
 // panel, and the rules and how-to-play windows. Every text a player reads comes from the localisation
 // table.
 #include <algorithm>
+#include <span>
 
 #include "backend/player_preference.h"
 #include "cards/game.h"
@@ -319,26 +320,8 @@ class ResultAvatars : public engine::Component {
 };
 
 void BuildTextWindow(GameObject& window, GameSceneUIController& c, UIWindows id,
-                     std::initializer_list<LKeys> paragraphs) {
-  // The body follows the window's size (which follows the canvas): the paragraphs share its height.
-  auto* body = AddStretched(window, "Body");
-  body->GetTransform().SetSizeDelta({-120, -300});
-  auto* v = body->AddComponent<canvas::VerticalLayoutGroup>();
-  v->spacing = 24;
-  v->childControlWidth = true;
-  v->childForceExpandWidth = true;
-  v->childControlHeight = true;
-  v->childForceExpandHeight = true;
-  v->childAlignment = {0.5f, 1};
-  int i = 0;
-  for (LKeys key : paragraphs) {
-    auto* p = AddRect(*body, "Paragraph" + std::to_string(i++), {0.5f, 1}, {0, 0}, {100, 100});
-    auto* text = AddLabel(*p, "DialogBody", "", key);
-    text->label->align = canvas::HAlign::Left;
-    text->label->valign = canvas::VAlign::Top;
-    text->label->autoSize = true;
-    text->label->fontSizeMin = 18;
-  }
+                     std::span<const LKeys> paragraphs) {
+  ZelkUiFramework::AddParagraphs(window, paragraphs, {120, 300}, "DialogBody");
   auto self = c.HandleAs<GameSceneUIController>();
   Button(window, "CloseButton", LKeys::CLOSE, "Primary", {0.5f, 0}, {0, 40}, {360, 96}, [self, id] {
     if (self) self->HideWindow(id);
@@ -367,11 +350,9 @@ GameSceneUIController* BuildTableHud(GameObject& hud, GameScene& table) {
     panel->GetGameObject().AddComponent<ResultAvatars>();
   }
   auto* rules = Window(*safe, "GameRulesWindow", UIWindows::GameRulesWindow, LKeys::GAMERULES, {1300, 860});
-  BuildTextWindow(*rules, *controller, UIWindows::GameRulesWindow,
-                  {LKeys::TABLERULES, LKeys::TABLERULESCARDS, LKeys::TABLERULESEND});
+  BuildTextWindow(*rules, *controller, UIWindows::GameRulesWindow, ZelkUiFramework::kGameRulesParagraphs);
   auto* howTo = Window(*safe, "HowToPlayWindow", UIWindows::HowToPlayWindow, LKeys::HOWTOPLAY, {1300, 860});
-  BuildTextWindow(*howTo, *controller, UIWindows::HowToPlayWindow,
-                  {LKeys::HOWTOPLAYTEXT, LKeys::KEYBOARDHELP});
+  BuildTextWindow(*howTo, *controller, UIWindows::HowToPlayWindow, ZelkUiFramework::kHowToPlayParagraphs);
 
   BuildChatButton(*gameplay, *controller, table);
   BuildChatWindows(*safe, *controller);
