@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/engine/device.h"
+#include "platform/engine/engine.h"
 #include "tests/frontend/intro_backend_fixture.h"
 
 namespace ruvo::testing {
@@ -165,6 +166,52 @@ TEST_F(IntroProfileE2E, LoggingOutAsksAgainForNameAndAvatarAndTheNewOnesReachThe
   EXPECT_EQ(account.displayName, "Nova");
   EXPECT_EQ(account.avatarUrl, "4");
   EXPECT_TRUE(PlayerPreference::isLoggedIn());
+}
+
+// A reinstall: the device keeps only its guest id, the account's key, and every other preference is gone.
+// The menu starts as on a first run (language, avatar, name), and the login brings the coins, the level
+// and the game counters back from the account; the name and avatar just chosen are written to it.
+TEST_F(IntroProfileE2E, AReinstallBringsTheAccountsCoinsLevelAndCountersBackThroughTheMenu) {
+  RegisterOnServer("Rosa", 2);
+  const std::string id = PlayerProfile::backendID();
+  PlayerProfile::AddCoins(400);
+  PlayerProfile::setPlayerXP(150);  // level 2
+  PlayerProfile::setGamesPlayed(4);
+  PlayerProfile::setGamesWon(3);
+  ASSERT_EQ(ServerAccount().playerId, id);  // waits until every write above is answered
+  const std::string guestId = PlayerPreference::store().GetString(OnlineServices::kGuestIdKey);
+  ASSERT_FALSE(guestId.empty());
+
+  // Uninstalled: the menu, the backend manager and the services' login go; the preferences are wiped.
+  engine->Scenes().LoadScene(Game::MACTITLESCENE);
+  harness.Frames(2);
+  engine::Destroy(engine->Scenes().PersistentScene().Find("BackendManager"));
+  harness.Frames(2);
+  ASSERT_EQ(BackendManager::instance(), nullptr);
+  services_.reset();
+  FreshProfile();
+  PlayerPreference::store().SetString(OnlineServices::kGuestIdKey, guestId);
+  services_ =
+      std::make_unique<OnlineServices>("127.0.0.1:" + std::to_string(server_->Port()), engine->Dispatch());
+  BackendManager::services = services_.get();
+  ASSERT_EQ(PlayerProfile::totalCoins(), 1000) << "a fresh install's coins";
+
+  RegisterOnServer("Rosa", 4);
+  auto& menu = *Menu();
+  EXPECT_EQ(PlayerProfile::backendID(), id) << "the same account";
+  EXPECT_TRUE(Pump([&] {
+    harness.Advance(0.2);  // the header counts up to the balance
+    return menu.mainMenuCoinsLabel->GetText() == "1400";
+  })) << menu.mainMenuCoinsLabel->GetText();
+  EXPECT_EQ(menu.mainMenuLevelLabel->GetText(), Game::GetLocTxt(LKeys::LEVEL) + " 2");
+  OpenProfile();
+  EXPECT_EQ(Text(menu._profileWindowPlayerCoinsLabel), "1400");
+  EXPECT_EQ(Text(menu._profileWindowGamePlayedStatsLabel), "4");
+  EXPECT_EQ(Text(menu._profileWindowPlayerGamesWonLabel), "3");
+  EXPECT_EQ(PlayerPreference::coins(), 1400) << "kept on the device again";
+  const auto account = ServerAccount();
+  EXPECT_EQ(account.displayName, "Rosa");
+  EXPECT_EQ(account.avatarUrl, "4") << "the avatar chosen on the new install";
 }
 
 TEST_F(IntroProfileE2E, ARegisteredNameReachesTheAccountCleanedAndCutByTheField) {
