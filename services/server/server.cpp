@@ -50,6 +50,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
  public:
   HttpSession(tcp::socket socket, ServerShared state)
       : stream_(beast::tcp_stream(std::move(socket)), state.tls),
+        executor_(stream_.get_executor()),
         state_(std::move(state)),
         remote_(PeerText(stream_.Tcp().socket())),
         open_(metrics::Registry::Global().GaugeOf(
@@ -75,8 +76,12 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
     });
   }
 
+  // Called from the thread that stops the server while this connection's own thread may be handing the
+  // stream to a WebSocket session: only the executor, kept apart from the stream, is touched here, and the
+  // stream only on that executor, where an upgrade that happened first has left nothing to close.
   void Shutdown() override {
-    net::post(stream_.get_executor(), [self = shared_from_this()] {
+    net::post(executor_, [self = shared_from_this()] {
+      if (!self->stream_.HasLayers()) return;  // upgraded: the WebSocket session shuts down its own
       beast::error_code ignored;
       self->stream_.Tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
       self->stream_.Tcp().socket().close(ignored);
@@ -178,7 +183,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
     };
     auto call = std::make_shared<Call>(Call{parser_->release(), std::move(bodyHold_)});
     state_.blocking.Post([self = shared_from_this(), call, route = route_,
-                          context = HttpContext{remote_, id_}, executor = stream_.get_executor()] {
+                          context = HttpContext{remote_, id_}, executor = executor_] {
       auto response =
           std::make_shared<HttpResponse>(self->state_.router.Invoke(*route, call->request, context));
       call->bodyHold.Release();
@@ -219,6 +224,9 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
     auto session = std::make_shared<WebSocketSession>(std::move(stream_), endpoint->second, state_.registry,
                                                       remote_, path);
     session->Run(std::move(request));
+    // The WebSocket session, registered by Run, is now the connection the server shuts down.
+    state_.registry->Remove(id_);
+    id_ = 0;
   }
 
   void Write(HttpResponse response) {
@@ -273,6 +281,7 @@ class HttpSession : public TrackedConnection, public std::enable_shared_from_thi
   }
 
   ruvo::net::MaybeTlsStream stream_;
+  ruvo::net::MaybeTlsStream::executor_type executor_;  // the stream's, still there once it is handed on
   ServerShared state_;
   std::string remote_;
   uint64_t id_ = 0;

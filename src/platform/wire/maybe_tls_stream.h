@@ -28,6 +28,8 @@ class MaybeTlsStream {
   }
 
   executor_type get_executor() { return layers_->tcp.get_executor(); }
+  // False once the stream has been moved away (its connection handed on).
+  bool HasLayers() const { return layers_ != nullptr; }
   boost::beast::tcp_stream& next_layer() { return layers_->tcp; }
   boost::beast::tcp_stream& Tcp() { return layers_->tcp; }
   bool Tls() const { return layers_->tls.has_value(); }
