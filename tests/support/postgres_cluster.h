@@ -60,7 +60,8 @@ class PostgresCluster {
     if (Run({(bin / "initdb").string(), "-D", data, "-U", "ruvo", "-A", "trust", "-E", "UTF8", "--no-sync",
              "--no-instructions", "--locale=C"},
             dir_ / "initdb.log") != 0) {
-      whyNot_ = "initdb failed (see " + (dir_ / "initdb.log").string() + ")";
+      // The directory goes with the object, so the reason travels in the message.
+      whyNot_ = "initdb failed: " + Tail(dir_ / "initdb.log");
       return;
     }
     // Another process may take the free port between the look and the bind: then try another.
@@ -68,8 +69,7 @@ class PostgresCluster {
       port_ = FreePort();
       if (!StartServer((bin / "postgres").string(), data)) pid_ = -1;
     }
-    if (pid_ <= 0)
-      whyNot_ = "the PostgreSQL server did not start (see " + (dir_ / "server.log").string() + ")";
+    if (pid_ <= 0) whyNot_ = "the PostgreSQL server did not start: " + Tail(dir_ / "server.log");
   }
 
   ~PostgresCluster() {
@@ -158,6 +158,18 @@ class PostgresCluster {
       ::dup2(fd, 1);
       ::dup2(fd, 2);
     }
+  }
+
+  // The last lines of a log, on one line.
+  static std::string Tail(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    std::string out;
+    for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+      out += (out.empty() ? "" : " | ") + lines[i];
+    return out.empty() ? "(no output)" : out;
   }
 
   static std::vector<char*> Argv(std::vector<std::string>& args) {

@@ -10,14 +10,17 @@ using std::chrono::seconds;
 
 class RandomRoomTest : public OnlinePlayTest, public ::testing::WithParamInterface<int> {};
 
-// N humans seeking an N-seat random room meet in one room and play two games at that table.
+// N humans seeking an N-seat random room meet in one room and play two games at that table. They meet only
+// if every one of them is searching before the room wait (20 s of the first one's clock) runs out; at the
+// usual scale that is 3.3 s for four sanitized clients to start on a busy machine, which two cores running
+// other tests do not always give, so these clients run at half the usual pace.
 TEST_P(RandomRoomTest, HumansMeetAndEndEveryGameWithOneTable) {
   const int humans = GetParam();
   StartServer();
   std::vector<size_t> all;
   for (int i = 0; i < humans; ++i)
-    all.push_back(AddClient(Random(humans, 2), 11 + i));
-  ExpectAllFinish(all, 2, seconds(240));
+    all.push_back(AddClient(Random(humans, 2), 11 + i, kScale / 2));
+  ExpectAllFinish(all, 2, seconds(480));
   for (int game = 1; game <= 2; ++game)
     ExpectSameHash(all, game);
   const auto lines = GameLines(*clients_[all[0]]);
