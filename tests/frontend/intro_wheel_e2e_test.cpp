@@ -247,6 +247,19 @@ TEST_F(IntroVideoWheelE2E, AWatchedVideoSpinsTheWheelAndRestartsTheWait) {
   EXPECT_FALSE(Shown(kWheelWindow + "/FreeTurnButton"));
 }
 
+// The application ends while the wheel's video shows: the engine goes whole, its objects without
+// OnDestroy, and the video's close must reach only what is still there (the sanitised build reports a
+// fault at this test's end otherwise). Nothing spins.
+TEST_F(IntroVideoWheelE2E, AVideoShowingWhenTheEngineEndsClosesQuietly) {
+  RegisterOnServer("Quitter", 3);
+  InstallVideos();
+  auto& wheel = OpenWheel();
+  Click(kWheelWindow + "/PaidTurnButton");
+  ASSERT_TRUE(Pump([&] { return Shown(Ad()); })) << lastTitle << " | " << lastBody;
+  harness.Advance(2);
+  EXPECT_EQ(wheel.lastSector(), -1);
+}
+
 class IntroLongVideoWheelE2E : public IntroVideoWheelE2E {
  protected:
   IntroLongVideoWheelE2E() : IntroVideoWheelE2E(120) {}
