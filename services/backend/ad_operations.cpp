@@ -1,7 +1,9 @@
 // Rewarded videos: the backend pays for a video only when it has seen the whole view. "ads/start" records
 // the view with the server's clock; "ads/complete" pays the placement's reward once, and only when the
 // placement's minimum seconds have passed since the start on the server's clock. The reward and the
-// duration are the server's configuration: a client names a placement, never an amount.
+// duration are the server's configuration: a client names a placement, never an amount. A view of the
+// wheel's placement pays a wheel spin ("wheel/spin" with its viewId) and never coins here: a view pays one
+// thing.
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -28,13 +30,6 @@ std::string NewViewId() {
   return id;
 }
 
-bool IsViewId(const std::string& id) {
-  if (id.size() != 32) return false;
-  for (char c : id)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
 }  // namespace
 
 json BackendService::StartAdView(const Caller& caller, const json& body) {
@@ -47,7 +42,8 @@ json BackendService::StartAdView(const Caller& caller, const json& body) {
   view.viewId = NewViewId();
   view.playerId = caller.playerId;
   view.placement = placementName;
-  view.reward = placement->second.reward;
+  const bool forWheel = placementName == wire::kWheelVideoPlacement;
+  view.reward = forWheel ? 0 : placement->second.reward;
   view.currency = "CN";
   view.startedMs = now;
   view.readyMs = now + placement->second.minSeconds * 1000;
@@ -61,10 +57,11 @@ json BackendService::StartAdView(const Caller& caller, const json& body) {
 
 json BackendService::CompleteAdView(const Caller& caller, const json& body) {
   const std::string viewId = RequiredString(body, "viewId");
-  if (!IsViewId(viewId)) Fail(ErrorCode::kAdViewNotFound, "no such view");
+  if (!IsAdViewId(viewId)) Fail(ErrorCode::kAdViewNotFound, "no such view");
   const int64_t now = clock_.unixMs();
   const storage::AdViewCompletion done =
-      store_->CompleteAdView(caller.playerId, viewId, now, options_.limits.maxBalance, caller.key);
+      store_->CompleteAdView(caller.playerId, viewId, now, options_.limits.maxBalance, caller.key,
+                             std::string(wire::kWheelVideoPlacement));
   switch (done.outcome) {
     case storage::AdViewOutcome::kPaid:
       break;
@@ -83,6 +80,9 @@ json BackendService::CompleteAdView(const Caller& caller, const json& body) {
       Fail(ErrorCode::kAdViewAlreadyPaid, "this view has already been paid");
     case storage::AdViewOutcome::kSuperseded:
       Fail(ErrorCode::kAdViewSuperseded, "a later view was started: this one can no longer be paid");
+    case storage::AdViewOutcome::kWrongPlacement:
+      Fail(ErrorCode::kAdViewWrongPlacement,
+           "this view is a wheel spin's: spend it with wheel/spin and its viewId, it pays no coins");
     case storage::AdViewOutcome::kNoAccount:
       Fail(ErrorCode::kAccountNotFound, "the account is gone");
   }

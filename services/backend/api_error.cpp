@@ -58,6 +58,8 @@ const char* ErrorName(ErrorCode code) {
       return "AdViewSuperseded";
     case ErrorCode::kFreeSpinNotDue:
       return "FreeSpinNotDue";
+    case ErrorCode::kAdViewWrongPlacement:
+      return "AdViewWrongPlacement";
     case ErrorCode::kDailyRewardNotDue:
       return "DailyRewardNotDue";
     case ErrorCode::kInternalError:
@@ -116,6 +118,7 @@ int HttpStatus(ErrorCode code) {
     case ErrorCode::kAdViewAlreadyPaid:
     case ErrorCode::kAdViewSuperseded:
     case ErrorCode::kFreeSpinNotDue:
+    case ErrorCode::kAdViewWrongPlacement:
       return 409;
     case ErrorCode::kDailyRewardNotDue:
       return 409;

@@ -35,6 +35,7 @@ enum class ErrorCode : int {
   kAdViewAlreadyPaid = 1222,
   kAdViewSuperseded = 1223,
   kFreeSpinNotDue = 1224,
+  kAdViewWrongPlacement = 1225,
   kInternalError = 1500,
 };
 

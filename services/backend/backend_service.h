@@ -51,7 +51,8 @@ struct PlayerLimits {
 };
 
 // A rewarded-video placement: what a completed view pays, and how long after its start (on the server's
-// clock) a completion is accepted.
+// clock) a completion is accepted. The wheel's placement (wire::kWheelVideoPlacement) pays a wheel spin
+// instead of coins: its reward is not read.
 struct AdPlacement {
   int64_t reward = 50;
   int64_t minSeconds = 15;
@@ -64,7 +65,8 @@ struct BackendOptions {
   int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
   std::map<std::string, int64_t> startingBalances{{"CN", 1000}};
   int64_t titleCheckIntervalMs = 1000;
-  std::map<std::string, AdPlacement> adPlacements{{"rewardedVideo", {}}};
+  std::map<std::string, AdPlacement> adPlacements{{"rewardedVideo", {}},
+                                                  {std::string(wire::kWheelVideoPlacement), {0, 15}}};
 
   // The reward wheel's draw: a whole number from 1 to `weightSum`, inclusive, each equally likely. Empty:
   // the service seeds its own generator from the system's random device. Tests inject a known sequence.

@@ -48,4 +48,13 @@ inline std::optional<bool> OptionalBool(const nlohmann::json& body, const char* 
   return it->get<bool>();
 }
 
+// The form of the view ids "ads/start" hands out (32 lower-case hex digits): anything else names no view
+// and is refused before the store is asked.
+inline bool IsAdViewId(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 }  // namespace ruvo::backend

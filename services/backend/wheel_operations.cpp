@@ -1,6 +1,9 @@
 // The free-reward wheel: the backend draws the sector with its own random numbers and pays it in the same
 // transaction that checks the spin is allowed, so a client can neither choose its prize nor spin for free
-// before its wait is over. The client is told the sector only to turn its wheel there.
+// before its wait is over. The client is told the sector only to turn its wheel there. A video spin names
+// a view of the wheel's placement that the server saw run: it stands for the free spin, and spends the view.
+#include <algorithm>
+
 #include "platform/wire/fortune_wheel.h"
 #include "services/backend/backend_service.h"
 #include "services/backend/request_fields.h"
@@ -35,7 +38,14 @@ json BackendService::GetWheel(const Caller& caller, const json&) {
 
 json BackendService::SpinWheel(const Caller& caller, const json& body) {
   // Only the kind of spin is the client's to say; a sector or prize it names is not read.
-  const bool free = OptionalBool(body, "free").value_or(true);
+  const std::optional<bool> freeField = OptionalBool(body, "free");
+  const std::optional<std::string> viewId = OptionalString(body, "viewId");
+  const bool video = viewId.has_value();
+  if (video && freeField == false)
+    Fail(ErrorCode::kInvalidParams, "a video spin is free: send its viewId without \"free\": false");
+  if (video && !IsAdViewId(*viewId))
+    Fail(ErrorCode::kAdViewNotFound, "no such view: start one with ads/start");
+  const bool free = video || freeField.value_or(true);
   const auto sectors = wire::WheelSectors();
   const int64_t now = clock_.unixMs();
   const int64_t draw = options_.wheelDraw(wire::WheelWeightSum(sectors));
@@ -44,6 +54,10 @@ json BackendService::SpinWheel(const Caller& caller, const json& body) {
 
   storage::WheelSpin spin;
   spin.free = free;
+  if (video) {
+    spin.viewId = *viewId;
+    spin.viewPlacement = std::string(wire::kWheelVideoPlacement);
+  }
   spin.price = free ? 0 : wire::kWheelSpinPrice;
   spin.waitMs = options_.wheelFreeSpinWaitMs;
   spin.sector = sector;
@@ -66,12 +80,32 @@ json BackendService::SpinWheel(const Caller& caller, const json& body) {
                                               std::to_string(result.balance));
     case storage::WheelOutcome::kNoAccount:
       Fail(ErrorCode::kAccountNotFound, "the account is gone");
+    case storage::WheelOutcome::kViewUnknown:
+      Fail(ErrorCode::kAdViewNotFound, "no such view: start one with ads/start");
+    case storage::WheelOutcome::kViewNotYours:
+      Fail(ErrorCode::kNotAuthorized, "this view belongs to another player");
+    case storage::WheelOutcome::kViewTooEarly: {
+      const int64_t wait = std::max<int64_t>(1, (result.viewReadyMs - now + 999) / 1000);
+      throw ApiFailure{
+          {ErrorCode::kAdViewNotReady,
+           "the video has not run its full length on the server: " + std::to_string(wait) + " s to go",
+           static_cast<int>(std::min<int64_t>(wait, 3600))}};
+    }
+    case storage::WheelOutcome::kViewSpent:
+      Fail(ErrorCode::kAdViewAlreadyPaid, "this view has already paid: a view spins the wheel once");
+    case storage::WheelOutcome::kViewSuperseded:
+      Fail(ErrorCode::kAdViewSuperseded, "a later view was started: this one can no longer spin the wheel");
+    case storage::WheelOutcome::kViewWrongPlacement:
+      Fail(ErrorCode::kAdViewWrongPlacement, "this view is not of the placement \"" +
+                                                 std::string(wire::kWheelVideoPlacement) +
+                                                 "\": only a view started for the wheel spins it");
   }
   const bool known = result.sector >= 0 && static_cast<size_t>(result.sector) < sectors.size();
   return {{"sector", result.sector},
           {"prize", known ? sectors[result.sector].value : 0},
           {"prizePaid", result.prizePaid},
           {"free", free},
+          {"video", video},
           {"price", spin.price},
           {"currency", std::string(wire::kWheelCurrency)},
           {"balance", result.balance},

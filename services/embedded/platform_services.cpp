@@ -90,13 +90,17 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir, const j
   const double step = Value<double>(limitsConfig, "counter_step", limits.counterGrowth.burst);
   const double secondsPerStep = Value<double>(limitsConfig, "counter_seconds_per_step", 20.0);
   limits.counterGrowth = {step, secondsPerStep > 0 ? 1.0 / secondsPerStep : 0.0};
-  // "ads": {"<placement>": {"reward": coins, "min_seconds": s}} replaces the rewarded placements.
+  // "ads": {"<placement>": {"reward": coins, "min_seconds": s}} replaces the rewarded placements. The
+  // wheel's placement stays, with its default seconds unless configured: the game offers its video
+  // whenever a video is ready, and a view of it pays a spin, never coins.
   if (const json ads = backendConfig.value("ads", json::object()); ads.is_object() && !ads.empty()) {
+    const backend::AdPlacement wheel = options.adPlacements[std::string(wire::kWheelVideoPlacement)];
     options.adPlacements.clear();
     for (const auto& [name, placement] : ads.items()) {
       options.adPlacements[name] = {Value<int64_t>(placement, "reward", 50),
                                     Value<int64_t>(placement, "min_seconds", 15)};
     }
+    options.adPlacements.try_emplace(std::string(wire::kWheelVideoPlacement), wheel);
   }
   backend_ = std::make_unique<backend::BackendService>(
       store_, backend::TicketHooksFor(authority, clock.unixMs), options, clock);

@@ -72,9 +72,11 @@ class MeteredStore final : public Store {
     return Timed("start_ad_view", [&] { return inner_->StartAdView(view); });
   }
   AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
-                                  int64_t maxBalance, RequestKey* key) override {
-    return Timed("complete_ad_view",
-                 [&] { return inner_->CompleteAdView(playerId, viewId, nowMs, maxBalance, key); });
+                                  int64_t maxBalance, RequestKey* key,
+                                  const std::string& unpaidPlacement) override {
+    return Timed("complete_ad_view", [&] {
+      return inner_->CompleteAdView(playerId, viewId, nowMs, maxBalance, key, unpaidPlacement);
+    });
   }
   std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override {
     return Timed("wheel", [&] { return inner_->WheelWaitStart(playerId, nowMs); });

@@ -626,31 +626,38 @@ bool PostgresStore::StartAdView(const AdView& view) {
   });
 }
 
+namespace {
+
+std::optional<StoredAdView> ReadAdView(pqxx::work& tx, const std::string& viewId) {
+  const pqxx::result found = tx.exec_params(
+      "SELECT player_id, placement, started_ms, ready_ms, state FROM ad_views WHERE view_id=$1", viewId);
+  if (found.empty()) return std::nullopt;
+  const pqxx::row row = found[0];
+  return StoredAdView{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>(),
+                      row[3].as<int64_t>(), row[4].as<int>()};
+}
+
+}  // namespace
+
 AdViewCompletion PostgresStore::CompleteAdView(const std::string& playerId, const std::string& viewId,
-                                               int64_t nowMs, int64_t maxBalance, RequestKey* key) {
+                                               int64_t nowMs, int64_t maxBalance, RequestKey* key,
+                                               const std::string& unpaidPlacement) {
   return WriteOnce("complete ad view", playerId, key, [&](pqxx::work& tx, bool exists) {
     if (!exists) return AdViewCompletion{AdViewOutcome::kNoAccount};
-    // The caller's account row is locked, and a view is only ever paid to its owner: two completions of
-    // one view on two nodes follow one another here.
-    const pqxx::result found = tx.exec_params(
-        "SELECT player_id, reward, currency, started_ms, ready_ms, state FROM ad_views WHERE view_id=$1",
-        viewId);
-    if (found.empty()) return AdViewCompletion{AdViewOutcome::kUnknownView};
-    const pqxx::row row = found[0];
-    if (row[0].as<std::string>() != playerId) return AdViewCompletion{AdViewOutcome::kNotYours};
-    const int64_t reward = row[1].as<int64_t>();
-    const std::string currency = row[2].as<std::string>();
-    const int64_t readyMs = row[4].as<int64_t>();
-    const int state = row[5].as<int>();
-    if (nowMs - row[3].as<int64_t>() > kAdViewLifetimeMs)
-      return AdViewCompletion{AdViewOutcome::kUnknownView};
-    if (state == kAdViewPaid) return AdViewCompletion{AdViewOutcome::kAlreadyPaid};
-    if (state == kAdViewSuperseded) return AdViewCompletion{AdViewOutcome::kSuperseded};
-    if (nowMs < readyMs) return AdViewCompletion{AdViewOutcome::kTooEarly, 0, 0, readyMs};
+    // The caller's account row is locked, and a view is only ever paid to its owner (or spent on its
+    // owner's spin): two uses of one view on two nodes follow one another here.
+    const std::optional<StoredAdView> view = ReadAdView(tx, viewId);
+    const bool fits = !view || unpaidPlacement.empty() || view->placement != unpaidPlacement;
+    const AdViewOutcome check = CheckAdView(view, playerId, fits, nowMs);
+    if (check == AdViewOutcome::kTooEarly) return AdViewCompletion{check, 0, 0, view->readyMs};
+    if (check != AdViewOutcome::kPaid) return AdViewCompletion{check};
+    const pqxx::row row = tx.exec_params1("SELECT reward, currency FROM ad_views WHERE view_id=$1", viewId);
+    const int64_t reward = row[0].as<int64_t>();
+    const std::string currency = row[1].as<std::string>();
     const pqxx::result held =
         tx.exec_params("SELECT balance FROM currency WHERE player_id=$1 AND code=$2", playerId, currency);
     const int64_t balance = held.empty() ? 0 : held[0][0].as<int64_t>();
-    AdViewCompletion out{AdViewOutcome::kPaid, PayableReward(reward, balance, maxBalance), 0, readyMs};
+    AdViewCompletion out{AdViewOutcome::kPaid, PayableReward(reward, balance, maxBalance), 0, view->readyMs};
     out.balance = balance + out.rewardPaid;
     tx.exec_params("UPDATE ad_views SET state=$1 WHERE view_id=$2", kAdViewPaid, viewId);
     tx.exec_params(
@@ -693,8 +700,21 @@ WheelResult PostgresStore::SpinWheel(const std::string& playerId, const WheelSpi
     const pqxx::result held = tx.exec_params("SELECT balance FROM currency WHERE player_id=$1 AND code=$2",
                                              playerId, spin.currency);
     const int64_t balance = held.empty() ? 0 : held[0][0].as<int64_t>();
+    if (!spin.viewId.empty()) {
+      // The account row is locked: the view cannot be spent twice, nor paid by "ads/complete" meanwhile.
+      const std::optional<StoredAdView> view = ReadAdView(tx, spin.viewId);
+      const AdViewOutcome check =
+          CheckAdView(view, playerId, view && view->placement == spin.viewPlacement, nowMs);
+      if (check != AdViewOutcome::kPaid) {
+        WheelResult refused{WheelOutcomeOf(check), spin.sector, 0, balance, started};
+        if (check == AdViewOutcome::kTooEarly) refused.viewReadyMs = view->readyMs;
+        return refused;
+      }
+    }
     const WheelResult plan = PlanWheelSpin(spin, started, balance, nowMs);
     if (plan.outcome != WheelOutcome::kSpun) return plan;
+    if (!spin.viewId.empty())
+      tx.exec_params("UPDATE ad_views SET state=$1 WHERE view_id=$2", kAdViewPaid, spin.viewId);
     if (plan.waitStartedMs != started)
       tx.exec_params("UPDATE wheel SET wait_started_ms=$1 WHERE player_id=$2", plan.waitStartedMs, playerId);
     tx.exec_params(

@@ -63,7 +63,8 @@ class PostgresStore final : public Store {
                                         int64_t nowMs, RequestKey* key = nullptr) override;
   bool StartAdView(const AdView& view) override;
   AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
-                                  int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr) override;
+                                  int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr,
+                                  const std::string& unpaidPlacement = {}) override;
   std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override;
   WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
                         RequestKey* key = nullptr) override;

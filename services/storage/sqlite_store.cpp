@@ -873,27 +873,47 @@ bool SqliteStore::StartAdView(const AdView& view) {
   });
 }
 
+std::optional<StoredAdView> SqliteStore::ReadAdView(const std::string& viewId) {
+  auto& q = Prepare(writer_,
+                    "SELECT player_id, placement, started_ms, ready_ms, state FROM ad_views WHERE view_id=?");
+  q.bind(1, viewId);
+  std::optional<StoredAdView> out;
+  if (q.executeStep()) {
+    out = StoredAdView{q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt64(),
+                       q.getColumn(3).getInt64(), q.getColumn(4).getInt()};
+  }
+  q.tryReset();
+  return out;
+}
+
+void SqliteStore::MarkAdViewPaid(const std::string& viewId) {
+  auto& mark = Prepare(writer_, "UPDATE ad_views SET state=? WHERE view_id=?");
+  mark.bind(1, kAdViewPaid);
+  mark.bind(2, viewId);
+  mark.exec();
+}
+
 AdViewCompletion SqliteStore::CompleteAdView(const std::string& playerId, const std::string& viewId,
-                                             int64_t nowMs, int64_t maxBalance, RequestKey* key) {
+                                             int64_t nowMs, int64_t maxBalance, RequestKey* key,
+                                             const std::string& unpaidPlacement) {
   return WriteOnce("complete ad view", playerId, key, [&] {
     if (!AccountExists(playerId)) return AdViewCompletion{AdViewOutcome::kNoAccount};
-    auto& q = Prepare(writer_,
-                      "SELECT player_id, reward, currency, started_ms, ready_ms, state FROM ad_views "
-                      "WHERE view_id=?");
-    q.bind(1, viewId);
-    if (!q.executeStep()) return AdViewCompletion{AdViewOutcome::kUnknownView};
-    const std::string owner = q.getColumn(0).getString();
-    const int64_t reward = q.getColumn(1).getInt64();
-    const std::string currency = q.getColumn(2).getString();
-    const int64_t startedMs = q.getColumn(3).getInt64();
-    const int64_t readyMs = q.getColumn(4).getInt64();
-    const int state = q.getColumn(5).getInt();
-    q.tryReset();
-    if (owner != playerId) return AdViewCompletion{AdViewOutcome::kNotYours};
-    if (nowMs - startedMs > kAdViewLifetimeMs) return AdViewCompletion{AdViewOutcome::kUnknownView};
-    if (state == kAdViewPaid) return AdViewCompletion{AdViewOutcome::kAlreadyPaid};
-    if (state == kAdViewSuperseded) return AdViewCompletion{AdViewOutcome::kSuperseded};
-    if (nowMs < readyMs) return AdViewCompletion{AdViewOutcome::kTooEarly, 0, 0, readyMs};
+    const std::optional<StoredAdView> view = ReadAdView(viewId);
+    const bool fits = !view || unpaidPlacement.empty() || view->placement != unpaidPlacement;
+    const AdViewOutcome check = CheckAdView(view, playerId, fits, nowMs);
+    if (check == AdViewOutcome::kTooEarly) return AdViewCompletion{check, 0, 0, view->readyMs};
+    if (check != AdViewOutcome::kPaid) return AdViewCompletion{check};
+    int64_t reward = 0;
+    std::string currency;
+    {
+      auto& q = Prepare(writer_, "SELECT reward, currency FROM ad_views WHERE view_id=?");
+      q.bind(1, viewId);
+      if (q.executeStep()) {
+        reward = q.getColumn(0).getInt64();
+        currency = q.getColumn(1).getString();
+      }
+      q.tryReset();
+    }
     int64_t balance = 0;
     {
       auto& held = Prepare(writer_, "SELECT balance FROM currency WHERE player_id=? AND code=?");
@@ -902,12 +922,9 @@ AdViewCompletion SqliteStore::CompleteAdView(const std::string& playerId, const 
       if (held.executeStep()) balance = held.getColumn(0).getInt64();
       held.tryReset();
     }
-    AdViewCompletion out{AdViewOutcome::kPaid, PayableReward(reward, balance, maxBalance), 0, readyMs};
+    AdViewCompletion out{AdViewOutcome::kPaid, PayableReward(reward, balance, maxBalance), 0, view->readyMs};
     out.balance = balance + out.rewardPaid;
-    auto& mark = Prepare(writer_, "UPDATE ad_views SET state=? WHERE view_id=?");
-    mark.bind(1, kAdViewPaid);
-    mark.bind(2, viewId);
-    mark.exec();
+    MarkAdViewPaid(viewId);
     auto& pay = Prepare(writer_,
                         "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "
                         "ON CONFLICT(player_id, code) DO UPDATE SET balance=excluded.balance");
@@ -972,8 +989,19 @@ WheelResult SqliteStore::SpinWheel(const std::string& playerId, const WheelSpin&
       if (q.executeStep()) balance = q.getColumn(0).getInt64();
       q.tryReset();
     }
+    if (!spin.viewId.empty()) {
+      const std::optional<StoredAdView> view = ReadAdView(spin.viewId);
+      const AdViewOutcome check =
+          CheckAdView(view, playerId, view && view->placement == spin.viewPlacement, nowMs);
+      if (check != AdViewOutcome::kPaid) {
+        WheelResult refused{WheelOutcomeOf(check), spin.sector, 0, balance, started};
+        if (check == AdViewOutcome::kTooEarly) refused.viewReadyMs = view->readyMs;
+        return refused;
+      }
+    }
     const WheelResult plan = PlanWheelSpin(spin, started, balance, nowMs);
     if (plan.outcome != WheelOutcome::kSpun) return plan;
+    if (!spin.viewId.empty()) MarkAdViewPaid(spin.viewId);
     if (plan.waitStartedMs != started) PutWheelStart(playerId, plan.waitStartedMs);
     auto& pay = Prepare(writer_,
                         "INSERT INTO currency(player_id, code, balance) VALUES(?, ?, ?) "

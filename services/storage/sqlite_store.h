@@ -28,6 +28,8 @@ class Statement;
 
 namespace ruvo::storage {
 
+struct StoredAdView;
+
 struct SqliteOptions {
   std::string path;          // database file; created when missing
   int busyTimeoutMs = 5000;  // how long a call waits for a lock held by another process
@@ -71,7 +73,8 @@ class SqliteStore final : public Store {
                                         int64_t nowMs, RequestKey* key = nullptr) override;
   bool StartAdView(const AdView& view) override;
   AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId, int64_t nowMs,
-                                  int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr) override;
+                                  int64_t maxBalance = kNoBalanceLimit, RequestKey* key = nullptr,
+                                  const std::string& unpaidPlacement = {}) override;
   std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) override;
   WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
                         RequestKey* key = nullptr) override;
@@ -97,6 +100,9 @@ class SqliteStore final : public Store {
   // On the writer, inside a write.
   std::optional<int64_t> ReadWheelStart(const std::string& playerId);
   void PutWheelStart(const std::string& playerId, int64_t startedMs);
+  // In the writer's transaction.
+  std::optional<StoredAdView> ReadAdView(const std::string& viewId);
+  void MarkAdViewPaid(const std::string& viewId);
   int64_t CountRecords(const std::string& playerId);
   void ApplyGamesWon(const std::string& playerId, const std::string& newValue, int64_t nowMs);
 

@@ -154,6 +154,7 @@ enum class AdViewOutcome {
   kAlreadyPaid,
   kSuperseded,  // the player started a later view before completing this one
   kNoAccount,
+  kWrongPlacement,  // a view of a placement this call does not pay (a wheel spin's view)
 };
 
 struct AdViewCompletion {
@@ -172,6 +173,11 @@ inline constexpr int64_t kAdViewLifetimeMs = 24LL * 3600 * 1000;
 // `maxBalance`.
 struct WheelSpin {
   bool free = true;
+  // A video spin: the id of a view of `viewPlacement` that stands for the free spin. It is due whatever
+  // the wait, restarts it, and spends the view: it must be the player's, still open, not superseded and
+  // ready on the server's clock, as a view "ads/complete" pays. Empty: a spin without a video.
+  std::string viewId;
+  std::string viewPlacement;
   int64_t price = 0;
   int64_t waitMs = 0;
   int sector = 0;
@@ -180,7 +186,19 @@ struct WheelSpin {
   int64_t maxBalance = kNoBalanceLimit;
 };
 
-enum class WheelOutcome { kSpun, kNotDue, kInsufficientFunds, kNoAccount };
+enum class WheelOutcome {
+  kSpun,
+  kNotDue,
+  kInsufficientFunds,
+  kNoAccount,
+  // A video spin's view, refused as "ads/complete" would refuse it, or of another placement.
+  kViewUnknown,
+  kViewNotYours,
+  kViewTooEarly,
+  kViewSpent,  // already spent on a spin (or paid)
+  kViewSuperseded,
+  kViewWrongPlacement,
+};
 
 struct WheelResult {
   WheelOutcome outcome = WheelOutcome::kSpun;
@@ -188,6 +206,7 @@ struct WheelResult {
   int64_t prizePaid = 0;
   int64_t balance = 0;        // the currency's balance after the call
   int64_t waitStartedMs = 0;  // the start of the free spin's waiting period after the call
+  int64_t viewReadyMs = 0;    // kViewTooEarly: when the view may spin
 };
 
 // One daily reward claim: the coins of each day of the cycle (day d is element d - 1), the records it reads
@@ -295,16 +314,19 @@ class Store {
   // kAdViewLifetimeMs are forgotten. False when there is no such account.
   virtual bool StartAdView(const AdView& view) = 0;
   // One transaction: checks the view belongs to the player, is open and ready at `nowMs`, marks it paid
-  // and adds its reward (up to `maxBalance`). Anything else changes nothing.
+  // and adds its reward (up to `maxBalance`). A view of `unpaidPlacement` (the wheel's, which a spin
+  // spends) is kWrongPlacement. Anything else changes nothing.
   virtual AdViewCompletion CompleteAdView(const std::string& playerId, const std::string& viewId,
                                           int64_t nowMs, int64_t maxBalance = kNoBalanceLimit,
-                                          RequestKey* key = nullptr) = 0;
+                                          RequestKey* key = nullptr,
+                                          const std::string& unpaidPlacement = {}) = 0;
 
   // The start of the player's free-spin waiting period; the first call records `nowMs` as that start.
   // nullopt when there is no such account.
   virtual std::optional<int64_t> WheelWaitStart(const std::string& playerId, int64_t nowMs) = 0;
-  // One transaction: checks the free spin is due (or takes the paid spin's price), pays the prize,
-  // restarts the waiting period of a free spin and records the spin.
+  // One transaction: checks the free spin is due (or takes the paid spin's price, or spends the video
+  // spin's view), pays the prize, restarts the waiting period of a free or video spin and records the spin.
+  // A refused spin changes nothing.
   virtual WheelResult SpinWheel(const std::string& playerId, const WheelSpin& spin, int64_t nowMs,
                                 RequestKey* key = nullptr) = 0;
 

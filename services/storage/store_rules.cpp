@@ -144,18 +144,56 @@ AchievementAdvance PlanAchievementStep(const AchievementStep& step, const Achiev
 std::string OutcomeText(const WheelResult& r) {
   return std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(r.sector) + " " +
          std::to_string(r.prizePaid) + " " + std::to_string(r.balance) + " " +
-         std::to_string(r.waitStartedMs);
+         std::to_string(r.waitStartedMs) + " " + std::to_string(r.viewReadyMs);
 }
 void ParseOutcome(const std::string& text, WheelResult* r) {
   int outcome = 0, sector = 0;
-  long long paid = 0, balance = 0, started = 0;
-  std::sscanf(text.c_str(), "%d %d %lld %lld %lld", &outcome, &sector, &paid, &balance, &started);
-  *r = {static_cast<WheelOutcome>(outcome), sector, paid, balance, started};
+  long long paid = 0, balance = 0, started = 0, ready = 0;
+  // Outcomes recorded before video spins have five fields: their view time reads as 0.
+  std::sscanf(text.c_str(), "%d %d %lld %lld %lld %lld", &outcome, &sector, &paid, &balance, &started,
+              &ready);
+  *r = {static_cast<WheelOutcome>(outcome), sector, paid, balance, started, ready};
+}
+
+AdViewOutcome CheckAdView(const std::optional<StoredAdView>& view, const std::string& playerId,
+                          bool placementFits, int64_t nowMs) {
+  if (!view) return AdViewOutcome::kUnknownView;
+  if (view->owner != playerId) return AdViewOutcome::kNotYours;
+  if (nowMs - view->startedMs > kAdViewLifetimeMs) return AdViewOutcome::kUnknownView;
+  if (!placementFits) return AdViewOutcome::kWrongPlacement;
+  if (view->state == kAdViewPaid) return AdViewOutcome::kAlreadyPaid;
+  if (view->state == kAdViewSuperseded) return AdViewOutcome::kSuperseded;
+  if (nowMs < view->readyMs) return AdViewOutcome::kTooEarly;
+  return AdViewOutcome::kPaid;
+}
+
+WheelOutcome WheelOutcomeOf(AdViewOutcome refused) {
+  switch (refused) {
+    case AdViewOutcome::kNotYours:
+      return WheelOutcome::kViewNotYours;
+    case AdViewOutcome::kTooEarly:
+      return WheelOutcome::kViewTooEarly;
+    case AdViewOutcome::kAlreadyPaid:
+      return WheelOutcome::kViewSpent;
+    case AdViewOutcome::kSuperseded:
+      return WheelOutcome::kViewSuperseded;
+    case AdViewOutcome::kWrongPlacement:
+      return WheelOutcome::kViewWrongPlacement;
+    case AdViewOutcome::kNoAccount:
+      return WheelOutcome::kNoAccount;
+    case AdViewOutcome::kPaid:
+    case AdViewOutcome::kUnknownView:
+      break;
+  }
+  return WheelOutcome::kViewUnknown;
 }
 
 WheelResult PlanWheelSpin(const WheelSpin& spin, int64_t waitStartedMs, int64_t balance, int64_t nowMs) {
   WheelResult out{WheelOutcome::kSpun, spin.sector, 0, balance, waitStartedMs};
-  if (spin.free) {
+  if (!spin.viewId.empty()) {
+    // The view the caller checked stands for the free spin, whatever is left of the wait.
+    out.waitStartedMs = nowMs;
+  } else if (spin.free) {
     if (nowMs < waitStartedMs + spin.waitMs) {
       out.outcome = WheelOutcome::kNotDue;
       return out;

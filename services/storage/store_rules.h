@@ -39,10 +39,27 @@ WheelResult PlanWheelSpin(const WheelSpin& spin, int64_t waitStartedMs, int64_t 
 std::string OutcomeText(const AdViewCompletion& completion);
 void ParseOutcome(const std::string& text, AdViewCompletion* completion);
 
-// The states of a stored ad view.
+// The states of a stored ad view. A view spent on a wheel spin is paid: it pays nothing more.
 inline constexpr int kAdViewOpen = 0;
 inline constexpr int kAdViewPaid = 1;
 inline constexpr int kAdViewSuperseded = 2;
+
+// A view as its row reads inside a transaction.
+struct StoredAdView {
+  std::string owner;
+  std::string placement;
+  int64_t startedMs = 0;
+  int64_t readyMs = 0;
+  int state = kAdViewOpen;
+};
+
+// Whether `playerId` may have the stored view (nullopt: none) paid at `nowMs`, by "ads/complete" or by a
+// wheel spin alike: kPaid when it may, else why not. `placementFits` says whether the view's placement is
+// one this call pays; checked after the owner, so another player's view tells nothing of its kind.
+AdViewOutcome CheckAdView(const std::optional<StoredAdView>& view, const std::string& playerId,
+                          bool placementFits, int64_t nowMs);
+// The wheel's refusal of a view CheckAdView refused.
+WheelOutcome WheelOutcomeOf(AdViewOutcome refused);
 
 // What a reward of `reward` may add to `balance` without passing `maxBalance`: paying never fails for a
 // purse that is nearly full.

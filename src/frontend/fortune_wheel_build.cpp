@@ -67,7 +67,12 @@ void BuildFortuneWheelWindow(GameObject& safeArea, IntroScreenUIController& c, s
   wheel->FreeTurnButton = free->GetGameObject().GetHandle();
   auto* paid =
       TextButton(*window, "PaidTurnButton", "0", "Secondary", {0.5f, 0.5f}, {260, -20}, {360, 96}, spin);
-  Picture(paid->GetGameObject(), "Coin", "icon_coins", {0, 0.5f}, {30, 0}, {60, 60});
+  // The price with the coin, or VIDEO with the video icon while a reward video can stand for the free spin.
+  auto* coin = Picture(paid->GetGameObject(), "Coin", "icon_coins", {0, 0.5f}, {30, 0}, {60, 60});
+  auto* video = Picture(paid->GetGameObject(), "Video", "icon_video", {0, 0.5f}, {30, 0}, {60, 60});
+  wheel->paidTurnCoinSprite = coin->GetHandle();
+  wheel->paidTurnVideoSprite = video->GetHandle();
+  video->SetActive(false);
   if (auto* caption = paid->GetGameObject().GetComponentInChildren<canvas::Text>(true))
     wheel->paidTurnText = caption->HandleAs<canvas::Text>();
   wheel->PaidTurnButton = paid->GetGameObject().GetHandle();

@@ -1,5 +1,6 @@
 #include "frontend/fortune_wheel_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "cards/game.h"
 #include "common/sound_manager.h"
 #include "ui/dialog_box.h"
+#include "ui/ui_hooks.h"
 
 namespace ruvo {
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kFreeSpinNotDue = 1224;
 constexpr int kInsufficientFunds = 1059;
+constexpr int kAdViewNotReady = 1221;
 
 void SetActive(const engine::Handle<engine::GameObject>& o, bool active) {
   if (o) o->SetActive(active);
@@ -64,11 +67,21 @@ bool FortuneWheelManager::freeSpinIsReady() const {
 
 void FortuneWheelManager::TurnWheelButtonClick() {
   if (auto* sm = SoundManager::instance()) sm->PlayOneShot(AudioClips::ButtonTap, 1.0f);
-  if (!loaded_ || !_isReady || requesting_) return;
+  if (!loaded_ || !_isReady || requesting_ || watching_) return;
   const bool free = freeSpinIsReady();
+  if (!free && ZelkUiFramework::UIHooks::RewardVideoReady()) return ShowVideoThenSpin();
   if (!free && PlayerProfile::totalCoins() < turnCost_) {
+    auto self = HandleAs<FortuneWheelManager>();
     DialogBox::Show(Game::GetLocTxt(LKeys::ALERT), Game::GetLocTxt(LKeys::NOTENOUGHCOINS),
-                    Game::GetLocTxt(LKeys::OK), [](bool, bool) {});
+                    Game::GetLocTxt(LKeys::OK), [self](bool, bool) {
+                      // A video that became ready meanwhile is a chance at the coins after all.
+                      if (!self || !ZelkUiFramework::UIHooks::RewardVideoReady()) return;
+                      DialogBox::Show(Game::GetLocTxt(LKeys::FREECOINS),
+                                      Game::GetLocTxt(LKeys::CHANCETOEARNCOINS), Game::GetLocTxt(LKeys::GET),
+                                      Game::GetLocTxt(LKeys::LATER), [self](bool get, bool) {
+                                        if (get && self) self->ShowVideoThenSpin();
+                                      });
+                    });
     return;
   }
   _isReady = false;
@@ -77,6 +90,39 @@ void FortuneWheelManager::TurnWheelButtonClick() {
   MenuBackend::Current().SpinWheel(free, [self, free](const MenuBackend::WheelAnswer& a) {
     if (self) self->onSpin(free, a);
   });
+}
+
+void FortuneWheelManager::ShowVideoThenSpin() {
+  if (!loaded_ || !_isReady || requesting_ || watching_) return;
+  watching_ = true;
+  auto self = HandleAs<FortuneWheelManager>();
+  ZelkUiFramework::UIHooks::ShowWheelVideo([self](bool watched, const std::string& viewId) {
+    if (!self) return;
+    self->watching_ = false;
+    // A video closed early (or never shown) spins nothing: the server would not take its view.
+    if (!watched || viewId.empty()) return;
+    self->SpinWithVideo(viewId, 1);
+  });
+}
+
+void FortuneWheelManager::SpinWithVideo(const std::string& viewId, int attempt) {
+  _isReady = false;
+  requesting_ = true;
+  auto self = HandleAs<FortuneWheelManager>();
+  MenuBackend::Current().SpinWheelWithVideo(
+      viewId, [self, viewId, attempt](const MenuBackend::WheelAnswer& a) {
+        if (!self) return;
+        // The device's clock ran ahead of the server's: the server counts the video a little longer.
+        if (!a.ok && a.errorCode == kAdViewNotReady && attempt < kVideoSpinAttempts) {
+          const double wait = std::clamp(a.retryAfterSeconds, 1, 30);
+          self->Invoke("VideoSpin", wait, [self, viewId, attempt] {
+            if (self) self->SpinWithVideo(viewId, attempt + 1);
+          });
+          return;
+        }
+        // Counted as the free spin: no price, and the answer carries the restarted wait.
+        self->onSpin(true, a);
+      });
 }
 
 void FortuneWheelManager::onSpin(bool free, const MenuBackend::WheelAnswer& a) {
@@ -154,6 +200,14 @@ void FortuneWheelManager::ShowTurnButtons() {
   const bool free = freeSpinIsReady();
   SetActive(FreeTurnButton, loaded_ && free);
   SetActive(PaidTurnButton, loaded_ && !free);
+  if (!loaded_ || free) return;
+  const bool video = ZelkUiFramework::UIHooks::RewardVideoReady();
+  paidShowsVideo_ = video;
+  // Compared with what shows, so a new price or language changes the caption too.
+  const std::string caption = video ? Game::GetLocTxt(LKeys::VIDEO) : std::to_string(turnCost_);
+  if (paidTurnText && paidTurnText->GetText() != caption) paidTurnText->SetText(caption);
+  SetActive(paidTurnVideoSprite, video);
+  SetActive(paidTurnCoinSprite, !video);
 }
 
 void FortuneWheelManager::UpdateFreeTurnTimer() {

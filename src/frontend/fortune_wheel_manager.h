@@ -19,15 +19,22 @@ class FortuneWheelManager : public engine::Component {
   engine::Handle<engine::GameObject> Circle;  // turns about the view axis
   engine::Handle<engine::GameObject> FreeTurnButton, PaidTurnButton, NextTurnTimerWrapper;
   engine::Handle<canvas::Text> NextFreeTurnTimerText, paidTurnText, DeltaCoinsText;
+  // The paid button's icons: the video while a reward video is ready, else the coin.
+  engine::Handle<engine::GameObject> paidTurnVideoSprite, paidTurnCoinSprite;
   std::vector<engine::Handle<canvas::Text>> sectorLabels;  // in wheel order
 
   static constexpr float kSpinSeconds = 4, kCoolDownSeconds = 2, kDeltaSeconds = 1.5f;
   static constexpr float kExtraTurnsDegrees = 5 * 360;
+  // How often a video spin the server found early is asked again (the device's clock ran ahead).
+  static constexpr int kVideoSpinAttempts = 5;
 
   // When the window opens: asks the server for the wheel; the buttons wait for its answer.
   void Init();
-  // Both spin buttons: the free spin when it is due, else a paid one the coins cover, else the alert.
+  // Both spin buttons: the free spin when it is due, else a reward video that stands for it when one is
+  // ready, else a paid one the coins cover, else the alert.
   void TurnWheelButtonClick();
+  // Whether the paid button offers the video (its caption VIDEO, the video icon) rather than the price.
+  bool paidShowsVideo() const { return paidShowsVideo_; }
 
   bool loaded() const { return loaded_; }
   bool isTurning() const { return _isStarted; }
@@ -46,6 +53,10 @@ class FortuneWheelManager : public engine::Component {
  private:
   void onWheel(const MenuBackend::WheelAnswer& answer);
   void onSpin(bool free, const MenuBackend::WheelAnswer& answer);
+  // Shows the wheel's reward video; a whole one spins with its view, any other spins nothing.
+  void ShowVideoThenSpin();
+  void SpinWithVideo(const std::string& viewId, int attempt);
+  void startSpinRequest();
   void setFreeWait(int64_t msToFreeSpin, int64_t nextFreeServerMs);
   void endSpin();
   void showDelta(const std::string& text);
@@ -55,6 +66,8 @@ class FortuneWheelManager : public engine::Component {
 
   bool loaded_ = false, requesting_ = false;
   bool _isStarted = false, _isReady = true;
+  bool paidShowsVideo_ = false;
+  bool watching_ = false;  // a reward video for the wheel is showing
   std::vector<int> values_;
   int turnCost_ = 0;
   double freeAt_ = 0;  // game time at which the free spin is due

@@ -67,6 +67,10 @@ void MenuBackend::SpinWheel(bool, WheelDone done) {
   if (done) done({});
 }
 
+void MenuBackend::SpinWheelWithVideo(const std::string&, WheelDone done) {
+  if (done) done({});
+}
+
 void MenuBackend::Logout() {
   PlayerPreference::setIsLoggedIn(false);
   PlayerProfile::setGuestAvatarIndex(-1);

@@ -54,10 +54,12 @@ class MenuBackend {
   // The picture of the player's avatar (a sprite name of the skin), when there is one.
   virtual void GetLocalPlayerProfileImage(SpriteCallback done);
   // The reward wheel, which the server runs: `GetWheel` its sectors, price and the time left to the free
-  // spin; `SpinWheel` one spin, whose sector and payment the server decides. Offline: fails at once.
+  // spin; `SpinWheel` one spin, whose sector and payment the server decides; `SpinWheelWithVideo` the free
+  // spin a watched reward video stands for, naming the server's view of it. Offline: fails at once.
   struct WheelAnswer {
     bool ok = false;
     int errorCode = 0;              // the backend's code when not ok (1224: the free spin is not due)
+    int retryAfterSeconds = 0;      // with 1221: the seconds the server still counts the video running
     std::vector<int> sectorValues;  // GetWheel: coins of each sector, in wheel order
     int price = 0;                  // of a paid spin
     int64_t msToFreeSpin = 0;       // by the server's clock, at its answer
@@ -68,6 +70,7 @@ class MenuBackend {
   using WheelDone = std::function<void(const WheelAnswer&)>;
   virtual void GetWheel(WheelDone done);
   virtual void SpinWheel(bool free, WheelDone done);
+  virtual void SpinWheelWithVideo(const std::string& viewId, WheelDone done);
 
   // Ends the login: the next start asks again for name and avatar (stored isLoggedIn false, avatar -1).
   virtual void Logout();

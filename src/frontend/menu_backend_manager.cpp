@@ -112,6 +112,7 @@ MenuBackend::WheelAnswer WheelAnswerOf(const ruvo::backendsvc::BackendResult& r)
   a.ok = r.ok && r.data.is_object();
   if (!a.ok) {
     a.errorCode = r.error.code;
+    a.retryAfterSeconds = r.error.retryAfterSeconds;
     return a;
   }
   const auto& d = r.data;
@@ -148,6 +149,10 @@ void BackendManagerMenuBackend::GetWheel(WheelDone done) {
 
 void BackendManagerMenuBackend::SpinWheel(bool free, WheelDone done) {
   CallWheel("wheel/spin", {{"free", free}}, std::move(done));
+}
+
+void BackendManagerMenuBackend::SpinWheelWithVideo(const std::string& viewId, WheelDone done) {
+  CallWheel("wheel/spin", {{"viewId", viewId}}, std::move(done));
 }
 
 bool UseBackendManagerForMenu(engine::Scene& persistent) {

@@ -24,6 +24,7 @@ class BackendManagerMenuBackend : public MenuBackend {
   void Logout() override;
   void GetWheel(WheelDone done) override;
   void SpinWheel(bool free, WheelDone done) override;
+  void SpinWheelWithVideo(const std::string& viewId, WheelDone done) override;
 
   // The splash's status line while the manager logs in (already localised).
   engine::Event<const std::string&> onLoginStatusEvent;

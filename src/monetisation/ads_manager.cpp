@@ -8,6 +8,7 @@
 #include "platform/backendsvc/backend_client.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/wire/fortune_wheel.h"
 #include "ui/ui_hooks.h"
 
 using ruvo::ads::AdFormat;
@@ -44,6 +45,11 @@ void AdsManager::AwakeSingleton() {
   ZelkUiFramework::UIHooks::mainMenuStarted = [self] {
     if (self) self->OnMainMenuStarted();
   };
+  ZelkUiFramework::UIHooks::rewardVideoReady = [self] { return self && self->rewardVideoReady(); };
+  ZelkUiFramework::UIHooks::showWheelVideo = [self](ZelkUiFramework::UIHooks::WheelVideoDone watched) {
+    if (self) return self->ShowWheelVideo(std::move(watched));
+    if (watched) watched(false, {});
+  };
 }
 
 void AdsManager::OnDestroy() {
@@ -52,9 +58,19 @@ void AdsManager::OnDestroy() {
                      &ZelkUiFramework::UIHooks::showInterstitial, &ZelkUiFramework::UIHooks::mainMenuStarted})
     *hook = nullptr;
   ZelkUiFramework::UIHooks::interstitialReady = nullptr;
+  ZelkUiFramework::UIHooks::rewardVideoReady = nullptr;
+  ZelkUiFramework::UIHooks::showWheelVideo = nullptr;
   // A reward asked for and never answered is answered now: buttons waiting on it must not hang.
   if (_rewardAdCallback) Answer(false, 0);
   // The networks take their overlays with them while the engine still runs.
+  primary_.reset();
+  secondary_.reset();
+}
+
+AdsManager::~AdsManager() {
+  // An engine torn down whole destroys its objects without OnDestroy: a video still showing then closes
+  // here, while the members its answer reaches are whole. Its callers go with the engine, unanswered.
+  _rewardAdCallback = nullptr;
   primary_.reset();
   secondary_.reset();
 }
@@ -155,7 +171,32 @@ void AdsManager::ShowRewardVideo(RewardAdCallback callback) {
     if (callback) callback(false, 0);
     return;
   }
-  _rewardAdCallback = std::move(callback);
+  _rewardAdCallback = [callback = std::move(callback)](bool completed, int amount, const std::string&) {
+    if (callback) callback(completed, amount);
+  };
+  auto self = HandleAs<AdsManager>();
+  ShowRewarded(kRewardedPlacement, [self](const std::string& viewId) {
+    if (self) self->CompleteView(viewId, 1);
+  });
+}
+
+void AdsManager::ShowWheelVideo(WheelVideoCallback watched) {
+  if (rewardRunning_) {
+    if (watched) watched(false, {});
+    return;
+  }
+  _rewardAdCallback = [watched = std::move(watched)](bool completed, int, const std::string& viewId) {
+    if (watched) watched(completed, completed ? viewId : std::string());
+  };
+  auto self = HandleAs<AdsManager>();
+  // The wheel's spin is what the view pays: the server checks there that it ran whole.
+  ShowRewarded(std::string(ruvo::wire::kWheelVideoPlacement), [self](const std::string& viewId) {
+    if (self) self->Answer(true, 0, viewId);
+  });
+}
+
+void AdsManager::ShowRewarded(const std::string& placement,
+                              std::function<void(const std::string& viewId)> watched) {
   AdNetwork* network = AdsAllowed() ? FullScreenNetwork(AdFormat::kRewarded) : nullptr;
   ruvo::backendsvc::BackendClient* client = backend ? backend() : nullptr;
   if (!network || !client || !client->LoggedIn()) {
@@ -166,7 +207,8 @@ void AdsManager::ShowRewardVideo(RewardAdCallback callback) {
   rewardRunning_ = true;
   auto self = HandleAs<AdsManager>();
   // The view starts on the server before the video shows: the server times it on its own clock.
-  client->StartAdView(kRewardedPlacement, [self, network](const ruvo::backendsvc::BackendResult& started) {
+  client->StartAdView(placement, [self, network, watched = std::move(watched)](
+                                     const ruvo::backendsvc::BackendResult& started) {
     if (!self) return;
     if (!started.ok) {
       ruvo::engine::log::Warn("Rewarded video: the backend did not start a view ({})", started.error.error);
@@ -176,11 +218,12 @@ void AdsManager::ShowRewardVideo(RewardAdCallback callback) {
     const std::string viewId = started.data.value("viewId", std::string());
     const double minSeconds = double(started.data.value("minSeconds", 0));
     const bool shown = self->primary_.get() == network || self->secondary_.get() == network;
-    if (!shown || !network->Show(AdFormat::kRewarded, minSeconds, [self, viewId, network](bool watched) {
+    if (!shown ||
+        !network->Show(AdFormat::kRewarded, minSeconds, [self, viewId, network, watched](bool whole) {
           if (!self) return;
           network->Load(AdFormat::kRewarded);
-          if (!watched) return self->Answer(false, 0);
-          self->CompleteView(viewId, 1);
+          if (!whole) return self->Answer(false, 0);
+          watched(viewId);
         }))
       self->Answer(false, 0);
   });
@@ -212,11 +255,11 @@ void AdsManager::CompleteView(const std::string& viewId, int attempt) {
   });
 }
 
-void AdsManager::Answer(bool completed, int amount) {
+void AdsManager::Answer(bool completed, int amount, const std::string& viewId) {
   rewardRunning_ = false;
   auto callback = std::move(_rewardAdCallback);
   _rewardAdCallback = nullptr;
-  if (callback) callback(completed, amount);
+  if (callback) callback(completed, amount, viewId);
 }
 
 void AdsManager::OnMainMenuStarted() {

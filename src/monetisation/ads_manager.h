@@ -39,6 +39,7 @@ class AdsManager : public ruvo::engine::KeepFirstSingleton<AdsManager> {
   // How often a completion the server found early is asked again (clocks of device and server differ).
   static constexpr int kCompletionAttempts = 5;
 
+  ~AdsManager() override;
   void AwakeSingleton() override;
   void OnDestroy() override;
 
@@ -50,6 +51,11 @@ class AdsManager : public ruvo::engine::KeepFirstSingleton<AdsManager> {
   void ShowInterstitial(bool forceSecondaryAd = false);
   void ShowAndroidExitInterstitial();
   void ShowRewardVideo(RewardAdCallback callback);
+  // A reward video for the reward wheel: its view is started for the wheel's placement and not completed
+  // here, so it pays no coins; `watched` gets (true, the view id) when the whole video ran, for the
+  // wheel's spin to name, and (false, "") for every failure, once.
+  using WheelVideoCallback = std::function<void(bool watched, const std::string& viewId)>;
+  void ShowWheelVideo(WheelVideoCallback watched);
   // The start-of-run interstitial of the main menu, then the banner.
   void OnMainMenuStarted();
 
@@ -70,12 +76,16 @@ class AdsManager : public ruvo::engine::KeepFirstSingleton<AdsManager> {
   // The network a full-screen format is shown from, in the configured order; none when neither is ready.
   ruvo::ads::AdNetwork* FullScreenNetwork(ruvo::ads::AdFormat format) const;
   void ShowFullScreen(ruvo::ads::AdFormat format, ruvo::ads::AdNetwork* network);
+  // Starts a view of `placement` on the server and shows the video; `watched` runs with the view id when
+  // it ran whole, and every failure answers (false, 0).
+  void ShowRewarded(const std::string& placement, std::function<void(const std::string& viewId)> watched);
   void CompleteView(const std::string& viewId, int attempt);
-  void Answer(bool completed, int amount);
+  void Answer(bool completed, int amount, const std::string& viewId = {});
 
   std::unique_ptr<ruvo::ads::AdNetwork> primary_, secondary_;
   bool started_ = false;
   bool _showingBannerAd = false;
-  RewardAdCallback _rewardAdCallback;
+  // The running request's answer: (completed, coins paid, the wheel's view id).
+  std::function<void(bool, int, const std::string&)> _rewardAdCallback;
   bool rewardRunning_ = false;
 };

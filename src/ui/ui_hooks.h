@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/engine/handle.h"
 
@@ -25,6 +26,17 @@ struct UIHooks {
   }
   static void MainMenuStarted() {
     if (mainMenuStarted) mainMenuStarted();
+  }
+  // The advertising manager's reward video for the reward wheel: whether one is ready, and showing one.
+  // `watched` hears once whether the whole video ran, with the server's id of the view (what the wheel's
+  // spin names); it pays nothing itself. Without a manager no video is ever ready.
+  using WheelVideoDone = std::function<void(bool watched, const std::string& viewId)>;
+  static inline std::function<bool()> rewardVideoReady;
+  static inline std::function<void(WheelVideoDone)> showWheelVideo;
+  static bool RewardVideoReady() { return rewardVideoReady && rewardVideoReady(); }
+  static void ShowWheelVideo(WheelVideoDone watched) {
+    if (showWheelVideo) return showWheelVideo(std::move(watched));
+    if (watched) watched(false, {});
   }
   // Whether a backend login succeeded during this run (the backend manager installs it).
   static inline std::function<bool()> loggedInToCurrentSession;

@@ -52,8 +52,12 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
       {"news", [&] { menu.ShowTitleNewsWindow(); }, safe + "/TitleNewsWindow"},
       {"feedback", [&] { menu.ShowUserReportingWindow(); }, safe + "/FeebackWindow"},
       {"wheel", [&] { menu.ShowFreeRewardWindow(); }, safe + "/DailyRewardWindow"},
+      // The paid button's other look: VIDEO and the video icon while a reward video is ready.
+      {"wheel video", [&] { ZelkUiFramework::UIHooks::rewardVideoReady = [] { return true; }; },
+       safe + "/DailyRewardWindow"},
       {"settings",
        [&] {
+         ZelkUiFramework::UIHooks::rewardVideoReady = nullptr;
          menu.HideAllWindows(true);
          menu.ShowSettingsScreen();
        },
@@ -101,6 +105,7 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
       EXPECT_THAT(problems, ::testing::IsEmpty()) << Describe(problems);
     }
   }
+  ZelkUiFramework::UIHooks::rewardVideoReady = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IntroLayout,

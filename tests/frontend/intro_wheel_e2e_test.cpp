@@ -6,8 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#include "app/ads_setup.h"
 #include "backend/player_profile.h"
 #include "frontend/fortune_wheel_manager.h"
+#include "monetisation/ads_manager.h"
+#include "platform/ads/house_ad_network.h"
 #include "platform/wire/fortune_wheel.h"
 #include "tests/frontend/intro_backend_fixture.h"
 
@@ -176,6 +179,149 @@ TEST_F(IntroMinuteWaitWheelE2E, AFreeSpinTheServerSaysIsNotDuePaysNothingAndRest
   EXPECT_THAT(Text(wheel.NextFreeTurnTimerText), MatchesRegex("00:00:[0-5][0-9]|00:01:00"));
   EXPECT_EQ(PlayerProfile::totalCoins(), 1000);
   EXPECT_EQ(ServerCoins(), 1000);
+}
+
+// The phone skin's ads with the house network against the same server: a reward video for the wheel
+// stands for the free spin. The wheel's views run one second on the server's clock unless a test says.
+class IntroVideoWheelE2E : public IntroWheelE2E {
+ protected:
+  explicit IntroVideoWheelE2E(int wheelSeconds = 1, int startingCoins = 1000) {
+    serverConfig =
+        R"({"backend": {"starting_coins": )" + std::to_string(startingCoins) +
+        R"(, "ads": {"rewardedVideo": {"reward": 50, "min_seconds": 1}, "wheelSpin": {"min_seconds": )" +
+        std::to_string(wheelSeconds) + "}}}}";
+  }
+  void TearDown() override {
+    AdsManager::makePrimaryNetwork = nullptr;
+    AdsManager::backend = nullptr;
+    AdsManager::interstitialLaunchFrequncy = nullptr;
+    IntroWheelE2E::TearDown();
+  }
+  // The ads manager of the app, once the house network has its video.
+  void InstallVideos() {
+    app::InstallAds(*engine);
+    ASSERT_NE(AdsManager::instance(), nullptr);
+    ASSERT_TRUE(Pump([] { return ZelkUiFramework::UIHooks::RewardVideoReady(); }, 20));
+  }
+  static std::string Ad(const std::string& child = "") {
+    return std::string(ads::HouseAdNetwork::kCanvasName) + "/" + ads::HouseAdNetwork::kOverlayName +
+           (child.empty() ? "" : "/" + child);
+  }
+  // Watches the video through to its close button (the clip's and the placement's seconds on the device,
+  // the server's second on its own clock) and closes it.
+  void WatchVideo(std::chrono::steady_clock::time_point started, double deviceSeconds = 6.5) {
+    ASSERT_TRUE(Pump([&] { return Shown(Ad()); })) << lastTitle << " | " << lastBody;
+    harness.Advance(deviceSeconds);
+    ASSERT_TRUE(Shown(Ad(ads::HouseAdNetwork::kCloseName)));
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(1200));
+    Click(Ad(ads::HouseAdNetwork::kCloseName));
+    EXPECT_FALSE(Shown(Ad()));
+  }
+};
+
+// While a video is ready the paid button offers it (VIDEO, the video icon); a watched video spins the
+// server's sector at no price, restarts the free spin's wait, and pays no coins of the ad's own.
+TEST_F(IntroVideoWheelE2E, AWatchedVideoSpinsTheWheelAndRestartsTheWait) {
+  RegisterOnServer("Watcher", 1);
+  InstallVideos();
+  auto& wheel = OpenWheel();
+  const int64_t firstDue = wheel.nextFreeSpinServerMs();
+  ASSERT_TRUE(Shown(kWheelWindow + "/PaidTurnButton"));
+  EXPECT_TRUE(wheel.paidShowsVideo());
+  EXPECT_EQ(Text(wheel.paidTurnText), Game::GetLocTxt(LKeys::VIDEO));
+  EXPECT_TRUE(Shown(kWheelWindow + "/PaidTurnButton/Video"));
+  EXPECT_FALSE(Shown(kWheelWindow + "/PaidTurnButton/Coin"));
+
+  const auto tapped = std::chrono::steady_clock::now();
+  Click(kWheelWindow + "/PaidTurnButton");
+  EXPECT_EQ(wheel.lastSector(), -1) << "no spin before the video has run";
+  WatchVideo(tapped);
+  ASSERT_TRUE(Pump([&] { return wheel.lastSector() >= 0; })) << lastTitle << " | " << lastBody;
+  const int prize = wire::WheelSectors()[size_t(wheel.lastSector())].value;
+  EXPECT_GT(wheel.nextFreeSpinServerMs(), firstDue) << "the video's spin restarts the wait";
+  harness.Advance(FortuneWheelManager::kSpinSeconds + IntroScreenUIController::kCoinsCountTime + 0.6);
+  EXPECT_EQ(PlayerProfile::totalCoins(), 1000 + prize);
+  EXPECT_EQ(Text(Menu()->mainMenuCoinsLabel), std::to_string(1000 + prize));
+  EXPECT_EQ(ServerCoins(), 1000 + prize);
+  EXPECT_THAT(Text(wheel.NextFreeTurnTimerText), MatchesRegex("0[56]:[0-5][0-9]:[0-5][0-9]"));
+  EXPECT_FALSE(Shown(kWheelWindow + "/FreeTurnButton"));
+}
+
+// The application ends while the wheel's video shows: the engine goes whole, its objects without
+// OnDestroy, and the video's close must reach only what is still there (the sanitised build reports a
+// fault at this test's end otherwise). Nothing spins.
+TEST_F(IntroVideoWheelE2E, AVideoShowingWhenTheEngineEndsClosesQuietly) {
+  RegisterOnServer("Quitter", 3);
+  InstallVideos();
+  auto& wheel = OpenWheel();
+  Click(kWheelWindow + "/PaidTurnButton");
+  ASSERT_TRUE(Pump([&] { return Shown(Ad()); })) << lastTitle << " | " << lastBody;
+  harness.Advance(2);
+  EXPECT_EQ(wheel.lastSector(), -1);
+}
+
+class IntroLongVideoWheelE2E : public IntroVideoWheelE2E {
+ protected:
+  IntroLongVideoWheelE2E() : IntroVideoWheelE2E(120) {}
+};
+
+// The device runs the video its two minutes on virtual time while the server's clock sees a second of
+// them, so the server never saw it whole: the wheel asks again after each of the server's waits, then
+// gives up with the alert. It spins nothing, pays nothing and leaves the wait as it was.
+TEST_F(IntroLongVideoWheelE2E, AVideoTheServerDidNotSeeThroughSpinsNothing) {
+  RegisterOnServer("Skipper", 2);
+  InstallVideos();
+  auto& wheel = OpenWheel();
+  const int64_t due = wheel.nextFreeSpinServerMs();
+  ASSERT_TRUE(wheel.paidShowsVideo());
+  const int before = dialogs;
+  Click(kWheelWindow + "/PaidTurnButton");
+  WatchVideo(std::chrono::steady_clock::now(), 121);
+  // The wheel asks again after each of the server's waits, then gives up.
+  for (int i = 0; i < FortuneWheelManager::kVideoSpinAttempts + 1 && dialogs == before; ++i) {
+    harness.Advance(31);
+    Pump([&] { return dialogs > before; }, 2);
+  }
+  EXPECT_EQ(dialogs, before + 1);
+  EXPECT_EQ(lastBody, Game::GetLocTxt(LKeys::CHECKCONNECTION));
+  EXPECT_EQ(wheel.lastSector(), -1);
+  EXPECT_FALSE(wheel.isTurning());
+  EXPECT_EQ(wheel.nextFreeSpinServerMs(), due);
+  EXPECT_EQ(PlayerProfile::totalCoins(), 1000);
+  EXPECT_EQ(ServerCoins(), 1000);
+}
+
+class IntroPoorVideoWheelE2E : public IntroVideoWheelE2E {
+ protected:
+  IntroPoorVideoWheelE2E() : IntroVideoWheelE2E(1, 100) {}
+};
+
+// Too few coins and no video: the alert. A video that became ready while it showed is offered by its OK
+// (FREECOINS / CHANCETOEARNCOINS), and GET shows it and spins with it.
+TEST_F(IntroPoorVideoWheelE2E, TheAlertOffersAVideoThatBecameReady) {
+  RegisterOnServer("Broke", 0);
+  auto& wheel = OpenWheel();
+  EXPECT_FALSE(wheel.paidShowsVideo());
+  EXPECT_EQ(Text(wheel.paidTurnText), std::to_string(wire::kWheelSpinPrice));
+  EXPECT_TRUE(Shown(kWheelWindow + "/PaidTurnButton/Coin"));
+  EXPECT_FALSE(Shown(kWheelWindow + "/PaidTurnButton/Video"));
+  Click(kWheelWindow + "/PaidTurnButton");
+  EXPECT_EQ(lastBody, Game::GetLocTxt(LKeys::NOTENOUGHCOINS));
+
+  InstallVideos();
+  const int before = dialogs;
+  const auto offered = std::chrono::steady_clock::now();
+  PressDialogOk();
+  ASSERT_EQ(dialogs, before + 1);
+  EXPECT_EQ(lastTitle, Game::GetLocTxt(LKeys::FREECOINS));
+  EXPECT_EQ(lastBody, Game::GetLocTxt(LKeys::CHANCETOEARNCOINS));
+  Click(std::string(kDialogPanel) + "/YesButton");
+  WatchVideo(offered);
+  ASSERT_TRUE(Pump([&] { return wheel.lastSector() >= 0; })) << lastTitle << " | " << lastBody;
+  const int prize = wire::WheelSectors()[size_t(wheel.lastSector())].value;
+  harness.Advance(FortuneWheelManager::kSpinSeconds + IntroScreenUIController::kCoinsCountTime + 0.6);
+  EXPECT_EQ(ServerCoins(), 100 + prize);
+  EXPECT_EQ(PlayerProfile::totalCoins(), 100 + prize);
 }
 
 }  // namespace

@@ -261,6 +261,33 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
   }
 }
 
+// The reward wheel's paid button in both its looks: the price with the coin, and VIDEO with the video
+// icon while a reward video is ready.
+TEST_P(IntroScreenshot, TheWheelOffersThePriceOrTheVideo) {
+  auto& menu = Load(0);
+  testing::LoggedInLayoutBackend backend;
+  MenuBackend::Install(&backend);
+  harness->Advance(2.5);
+  menu.HideAllWindows(true);
+  menu.ContinueToMainMenu();
+  harness->Advance(1.6);
+  menu.ShowFreeRewardWindow();
+  harness->Advance(1.6);
+  const std::string window = kSafe + "/DailyRewardWindow";
+  for (const bool video : {false, true}) {
+    SCOPED_TRACE(video ? "video" : "price");
+    if (video) ZelkUiFramework::UIHooks::rewardVideoReady = [] { return true; };
+    for (const auto language : {LanguageCode::en, LanguageCode::de}) {
+      ZelkUiFramework::UILocalization::SetLanguage(language);
+      harness->Advance(0.1);
+      ExpectShown(window + (video ? "/PaidTurnButton/Video" : "/PaidTurnButton/Coin"));
+      ExpectLayoutClean(window);
+      Shoot(Name(video ? "wheel_video" : "wheel_price", language));
+    }
+  }
+  ZelkUiFramework::UIHooks::rewardVideoReady = nullptr;
+}
+
 TEST_P(IntroScreenshot, SkinTwoHasItsOwnBetWindow) {
   auto& menu = Load(2);
   menu.ContinueToMainMenu();

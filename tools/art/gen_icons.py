@@ -31,6 +31,8 @@ def generate():
         "icon_pause": _icon(fills='<rect x="24" y="18" width="16" height="60" rx="6"/>'
                                   '<rect x="56" y="18" width="16" height="60" rx="6"/>'),
         "icon_play": _icon(fills='<path d="M32,20 L76,48 L32,76 Z"/>'),
+        # A film camera: the body outlined, its lens a solid wedge, for "watch a video".
+        "icon_video": _icon("M14,30 H58 V66 H14 Z", '<path d="M64,42 L84,28 V68 L64,54 Z"/>'),
         "icon_music": _icon("M42,70 V22 L78,14 V62", NOTE),
         "icon_music_off": _icon("M42,70 V22 L78,14 V62 M14,14 L82,82", NOTE),
         "icon_sound": _icon("M62,34 C70,42 70,54 62,62 M72,24 C86,38 86,58 72,72", SPEAKER),

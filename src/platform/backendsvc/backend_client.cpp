@@ -257,7 +257,7 @@ void BackendClient::Call(const std::string& operation, const json& body, Backend
   static const std::set<std::string> kWrites = {
       "display-name/update", "avatar-url/update", "player-data/update",     "friends/add",
       "currency/add",        "currency/subtract", "achievements/increment", "ads/complete",
-      "wheel/spin", "dailyreward/claim"};
+      "wheel/spin",          "dailyreward/claim"};
   const Kind kind = operation == "login"            ? Kind::kLogin
                     : kWrites.count(operation) != 0 ? Kind::kWrite
                                                     : Kind::kRead;

@@ -40,6 +40,7 @@ enum class BackendErrorCode : int {
   kAdViewAlreadyPaid = 1222,
   kAdViewSuperseded = 1223,
   kFreeSpinNotDue = 1224,
+  kAdViewWrongPlacement = 1225,
 };
 
 struct BackendError {
@@ -122,7 +123,8 @@ class BackendClient {
   void CompleteAdView(const std::string& viewId, BackendCallback done);
   // The reward wheel: its sectors, price and the server's time of the next free spin; a spin, whose
   // sector and prize the server draws and pays (the answer has sector, prizePaid, balance and
-  // nextFreeSpinMs). A free spin before it is due fails with kFreeSpinNotDue.
+  // nextFreeSpinMs). A free spin before it is due fails with kFreeSpinNotDue. (A video spin, "wheel/spin"
+  // {viewId}, fails with the ad views' codes, kAdViewWrongPlacement for a view not of the wheel's placement.)
   void GetWheel(BackendCallback done);
   void SpinWheel(bool free, BackendCallback done);
 

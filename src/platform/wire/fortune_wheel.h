@@ -20,6 +20,9 @@ std::span<const WheelSector> WheelSectors();
 inline constexpr int kWheelSpinPrice = 120;                   // coins per paid spin
 inline constexpr int64_t kWheelFreeSpinWaitMs = 6 * 3600000;  // between free spins
 inline constexpr std::string_view kWheelCurrency = "CN";
+// The rewarded-video placement whose completed view stands for the free spin. A view of it is spent by a
+// spin, never paid by "ads/complete", and a view of any other placement cannot spin: one view pays once.
+inline constexpr std::string_view kWheelVideoPlacement = "wheelSpin";
 
 // The sector that the draw `r` (1 to the sum of the weights, inclusive) lands on: the first whose running
 // sum of weights reaches `r`. Every unit of weight is one outcome, so a sector's chance is exactly its

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/wire/fortune_wheel.h"
 #include "services/embedded/platform_services.h"
 
 namespace ruvo::backendsvc {
@@ -155,6 +156,12 @@ TEST_F(BackendClientAdsTest, AViewPaysTheConfiguredRewardOnce) {
   // The default placement is gone once the operator names others.
   EXPECT_EQ(Await([&](auto cb) { client_->StartAdView("jackpot", cb); }).error.code,
             static_cast<int>(BackendErrorCode::kInvalidParams));
+  // The wheel's stays, at its default seconds, paying a spin and no coins.
+  BackendResult wheelView =
+      Await([&](auto cb) { client_->StartAdView(std::string(wire::kWheelVideoPlacement), cb); });
+  ASSERT_TRUE(wheelView.ok) << wheelView.error.errorMessage;
+  EXPECT_EQ(wheelView.data["minSeconds"], 15);
+  EXPECT_EQ(wheelView.data["reward"], 0);
 
   bool fetched = false;
   int status = 0;

@@ -344,7 +344,7 @@ class UnavailableStore : public storage::Store {
   }
   bool StartAdView(const storage::AdView&) override { Down(); }
   storage::AdViewCompletion CompleteAdView(const std::string&, const std::string&, int64_t, int64_t,
-                                           storage::RequestKey*) override {
+                                           storage::RequestKey*, const std::string&) override {
     Down();
   }
   std::optional<int64_t> WheelWaitStart(const std::string&, int64_t) override { Down(); }

@@ -37,6 +37,15 @@ class WheelApiTest : public BackendApiTest {
     return Call("currency/add", json{{"currency", "CN"}, {"amount", 0}}, ticket_).body.value("balance", -1);
   }
 
+  Reply StartView(const std::string& ticket, const std::string& placement) {
+    return Call("ads/start", json{{"placement", placement}}, ticket);
+  }
+  std::string WheelView(const std::string& ticket) {
+    const Reply r = StartView(ticket, std::string(wire::kWheelVideoPlacement));
+    EXPECT_EQ(r.status, 200) << r.body.dump();
+    return r.body.value("viewId", "");
+  }
+
   std::deque<int64_t> draws_;
   std::string ticket_;
 };
@@ -143,6 +152,108 @@ TEST_F(WheelApiTest, ARetriedSpinWithItsKeyPaysOnce) {
   EXPECT_EQ(Code(Spin(json{{"free", true}})), 1000);  // the same key for another request
   idempotencyKey_.clear();
   EXPECT_EQ(Coins(), 1000 - wire::kWheelSpinPrice + wire::WheelSectors()[last].value);
+}
+
+// A video spin pays only for a view of the wheel's placement that the server saw run whole, to its owner,
+// once: every other view is refused with its own error and changes nothing. The genuine one counts as the
+// free spin long before its wait is over, restarts the wait, and its view pays no coins of its own.
+TEST_F(WheelApiTest, AVideoSpinPaysOnlyForTheCallersWholeWheelView) {
+  const int64_t sum = wire::WheelWeightSum(wire::WheelSectors());
+  InjectDraws({});
+  Start();
+  LogIn("video-spinner-1");
+  const std::string other = Login("video-spinner-2")["sessionTicket"];
+  const int64_t firstDue = Wheel()["nextFreeSpinMs"];
+  const std::string othersView = WheelView(other);
+  const std::string coinView = StartView(ticket_, "rewardedVideo").body["viewId"];
+  EXPECT_EQ(StartView(ticket_, std::string(wire::kWheelVideoPlacement)).body["reward"], 0);
+  Advance(20'000);
+  const std::string coinViewRun = StartView(ticket_, "rewardedVideo").body["viewId"];  // supersedes
+  Advance(20'000);
+  const std::string superseded = WheelView(ticket_);
+  const std::string early = WheelView(ticket_);
+  Advance(10'000);
+
+  struct Case {
+    const char* what;
+    json body;
+    int status;
+    int code;
+  };
+  for (const Case& c : {
+           Case{"a view id never issued", {{"viewId", std::string(32, 'a')}}, 404, 1220},
+           Case{"not a view id", {{"viewId", "../../etc/passwd"}}, 404, 1220},
+           Case{"a view id of the wrong type", {{"viewId", 12}}, 400, 1000},
+           Case{"another player's view", {{"viewId", othersView}}, 403, 1089},
+           Case{"a view of the coins' placement", {{"viewId", coinViewRun}}, 409, 1225},
+           Case{"a superseded view", {{"viewId", superseded}}, 409, 1223},
+           Case{"a view not run whole", {{"viewId", early}}, 409, 1221},
+           Case{"a paid video spin", {{"viewId", early}, {"free", false}}, 400, 1000},
+       }) {
+    SCOPED_TRACE(c.what);
+    const Reply r = Spin(c.body);
+    EXPECT_EQ(r.status, c.status) << r.body.dump();
+    EXPECT_EQ(Code(r), c.code);
+  }
+  EXPECT_EQ(Spin(json{{"viewId", early}}).retryAfter, 5);
+  // "ads/complete" pays no coins for the wheel's view, and leaves it to its spin.
+  EXPECT_EQ(Code(Call("ads/complete", json{{"viewId", early}}, ticket_)), 1225);
+  EXPECT_EQ(Coins(), 1000);
+  EXPECT_EQ(Wheel()["nextFreeSpinMs"], firstDue);
+  EXPECT_FALSE(coinView.empty());
+
+  Advance(5'000);
+  draws_ = {sum};
+  const Reply spun = Spin(json{{"viewId", early}, {"sector", 0}, {"prize", 100000}});
+  ASSERT_EQ(spun.status, 200) << spun.body.dump();
+  const int last = static_cast<int>(wire::WheelSectors().size()) - 1;
+  const int prize = wire::WheelSectors()[last].value;
+  EXPECT_EQ(spun.body["sector"], last);
+  EXPECT_EQ(spun.body["prizePaid"], prize);
+  EXPECT_EQ(spun.body["price"], 0);
+  EXPECT_TRUE(spun.body["video"].get<bool>());
+  EXPECT_EQ(spun.body["balance"], 1000 + prize);
+  EXPECT_EQ(spun.body["nextFreeSpinMs"],
+            spun.body["serverTimeMs"].get<int64_t>() + wire::kWheelFreeSpinWaitMs);
+  EXPECT_GT(spun.body["nextFreeSpinMs"].get<int64_t>(), firstDue);
+
+  // Used once: the view neither spins again nor pays coins; the free spin waits its new period.
+  EXPECT_EQ(Code(Spin(json{{"viewId", early}})), 1222);
+  EXPECT_EQ(Code(Call("ads/complete", json{{"viewId", early}}, ticket_)), 1225);
+  EXPECT_EQ(Code(Spin(json{{"free", true}})), 1224);
+  EXPECT_EQ(Coins(), 1000 + prize);
+  // The other player's own view still spins for its owner.
+  EXPECT_EQ(Call("wheel/spin", json{{"viewId", othersView}}, other).status, 200);
+}
+
+// A video spin sent again with its idempotency key is answered as the first and paid once; a new view
+// spins anew.
+TEST_F(WheelApiTest, ARetriedVideoSpinWithItsKeyPaysOnce) {
+  const int64_t sum = wire::WheelWeightSum(wire::WheelSectors());
+  InjectDraws({});
+  Start();
+  LogIn();
+  const std::string view = WheelView(ticket_);
+  Advance(15'000);
+  draws_ = {sum, 1};
+  idempotencyKey_ = "video-spin-1";
+  const Reply first = Spin(json{{"viewId", view}});
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  const Reply repeat = Spin(json{{"viewId", view}});
+  EXPECT_TRUE(repeat.replayed);
+  EXPECT_EQ(repeat.status, 200);
+  EXPECT_EQ(repeat.body["sector"], first.body["sector"]);
+  EXPECT_EQ(repeat.body["balance"], first.body["balance"]);
+  idempotencyKey_.clear();
+  const int last = static_cast<int>(wire::WheelSectors().size()) - 1;
+  EXPECT_EQ(Coins(), 1000 + wire::WheelSectors()[last].value);
+
+  const std::string next = WheelView(ticket_);
+  Advance(15'000);
+  const Reply again = Spin(json{{"viewId", next}});
+  ASSERT_EQ(again.status, 200) << again.body.dump();
+  EXPECT_EQ(again.body["sector"], 0);
+  EXPECT_EQ(Coins(), 1000 + wire::WheelSectors()[last].value + wire::WheelSectors()[0].value);
 }
 
 // Every unit of weight is one draw: walking the draws 1 to the sum lands on each sector exactly its weight

@@ -519,6 +519,90 @@ TEST_P(StoreTest, WheelSpinsKeepTheWaitAndPayOnce) {
   EXPECT_EQ(spin(t0 + 2 * wait, true, 4, 150).balance, 269);
 }
 
+// A video spin spends a completed view of the wheel's placement: it counts as the free spin whatever is
+// left of the wait and restarts it, once per view. A view that is another player's, unknown, not yet run,
+// superseded, of the coins' placement or already spent spins nothing and changes nothing; "ads/complete"
+// does not pay a wheel view; a keyed repeat answers the first spin and spends nothing more.
+TEST_P(StoreTest, AVideoSpinSpendsItsCompletedWheelViewOnce) {
+  const auto p = NewPlayer("video-spinner");
+  const auto q = NewPlayer("other-spinner");
+  const int64_t wait = 3600000;
+  const int64_t t0 = kMonday * 1000;
+  const std::string wheel = "wheelSpin";
+  auto start = [&](const std::string& id, const std::string& player, const std::string& placement,
+                   int64_t at) {
+    return store_->StartAdView(AdView{id, player, placement, 0, "CN", at, at + 15000});
+  };
+  auto spin = [&](const std::string& player, const std::string& view, int64_t at, int sector, int64_t prize,
+                  RequestKey* key = nullptr) {
+    WheelSpin s;
+    s.viewId = view;
+    s.viewPlacement = wheel;
+    s.waitMs = wait;
+    s.sector = sector;
+    s.prize = prize;
+    return store_->SpinWheel(player, s, at, key);
+  };
+  ASSERT_EQ(store_->WheelWaitStart(p, t0), t0);
+  ASSERT_TRUE(start("wv-1", p, wheel, t0));
+  ASSERT_TRUE(start("coin-view", q, "rewardedVideo", t0));
+  ASSERT_TRUE(start("q-wheel", q, wheel, t0 + 1));  // supersedes q's coin view
+
+  struct Case {
+    const char* what;
+    std::string player;
+    std::string view;
+    int64_t at;
+    WheelOutcome expected;
+  };
+  for (const Case& c :
+       {Case{"unknown view", p, "wv-9", t0 + 20000, WheelOutcome::kViewUnknown},
+        Case{"another player's", p, "q-wheel", t0 + 20000, WheelOutcome::kViewNotYours},
+        Case{"not run yet", p, "wv-1", t0 + 14999, WheelOutcome::kViewTooEarly},
+        Case{"the coins' placement", q, "coin-view", t0 + 20000, WheelOutcome::kViewWrongPlacement},
+        Case{"no account", "NOSUCHPLAYER0000", "wv-1", t0 + 20000, WheelOutcome::kNoAccount}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(spin(c.player, c.view, c.at, 2, 75).outcome, c.expected);
+  }
+  EXPECT_EQ(spin(p, "wv-1", t0 + 1000, 2, 75).viewReadyMs, t0 + 15000);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000);
+  EXPECT_EQ(store_->WheelWaitStart(p, t0 + 20000), t0);
+  // "ads/complete" pays no coins for a wheel view, and leaves it to its spin.
+  EXPECT_EQ(store_->CompleteAdView(p, "wv-1", t0 + 20000, kNoBalanceLimit, nullptr, wheel).outcome,
+            AdViewOutcome::kWrongPlacement);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1000);
+
+  // Long before the wait is over, the view stands for the free spin and starts the wait again.
+  RequestKey key{"v-1", "wheel video wv-1", t0 + 20000};
+  const WheelResult spun = spin(p, "wv-1", t0 + 20000, 3, 100, &key);
+  EXPECT_EQ(spun.outcome, WheelOutcome::kSpun);
+  EXPECT_EQ(spun.sector, 3);
+  EXPECT_EQ(spun.prizePaid, 100);
+  EXPECT_EQ(spun.balance, 1100);
+  EXPECT_EQ(spun.waitStartedMs, t0 + 20000);
+  RequestKey retried{"v-1", "wheel video wv-1", t0 + 21000};
+  const WheelResult replay = spin(p, "wv-1", t0 + 21000, 7, 500, &retried);
+  EXPECT_TRUE(retried.replayed);
+  EXPECT_EQ(replay.outcome, WheelOutcome::kSpun);
+  EXPECT_EQ(replay.sector, 3);
+  EXPECT_EQ(replay.balance, 1100);
+  Open();  // the spent view and the new wait outlive a restart
+  EXPECT_EQ(spin(p, "wv-1", t0 + 22000, 7, 500).outcome, WheelOutcome::kViewSpent);
+  EXPECT_EQ(store_->CompleteAdView(p, "wv-1", t0 + 22000).outcome, AdViewOutcome::kAlreadyPaid);
+  EXPECT_EQ(store_->WheelWaitStart(p, t0 + 22000), t0 + 20000);
+  WheelSpin plainFree;
+  plainFree.waitMs = wait;
+  EXPECT_EQ(store_->SpinWheel(p, plainFree, t0 + 22000).outcome, WheelOutcome::kNotDue);
+  EXPECT_EQ(store_->GetBalances(p).at("CN"), 1100);
+
+  // A later start supersedes a wheel view not yet spent, like any other.
+  ASSERT_TRUE(start("wv-2", p, wheel, t0 + 30000));
+  ASSERT_TRUE(start("wv-3", p, wheel, t0 + 31000));
+  EXPECT_EQ(spin(p, "wv-2", t0 + 50000, 0, 25).outcome, WheelOutcome::kViewSuperseded);
+  EXPECT_EQ(spin(p, "wv-3", t0 + 50000, 0, 25).balance, 1125);
+  EXPECT_EQ(store_->GetBalances(q).at("CN"), 1000);
+}
+
 // A daily claim pays the day's coins once per period and writes both records in its transaction; one that
 // is not due changes nothing; a gap of two periods starts the cycle again; a keyed repeat pays once; two
 // claims at the same moment pay one of them.
