@@ -35,9 +35,9 @@ void BuildRetentionPieces(GameObject& safeArea, IntroScreenUIController& c, Game
   c._shareButton = share->GetGameObject().GetHandle();
 
   auto* window =
-      Window(safeArea, "PeboAdsWindow", UIWindows::PeboAdsWindow, {1000, 720}, LKeys::CHECKOUTNEWGAME, c,
+      Window(safeArea, "PeboAdsWindow", UIWindows::PeboAdsWindow, {1000, 680}, LKeys::CHECKOUTNEWGAME, c,
              Call(c, [](IntroScreenUIController& s) { s.HideWindow(UIWindows::PeboAdsWindow); }));
-  auto* banner = AddRect(*window, "Banner", {0.5f, 1}, {0, -120},
+  auto* banner = AddRect(*window, "Banner", {0.5f, 1}, {0, -110},
                          {float(IntroScreenUIController::kPromotionPictureWidth),
                           float(IntroScreenUIController::kPromotionPictureHeight)});
   auto* picture = AddImage(*banner, {0.08f, 0.1f, 0.13f, 1}, 18);
@@ -45,7 +45,7 @@ void BuildRetentionPieces(GameObject& safeArea, IntroScreenUIController& c, Game
   c._adBannerImage = picture->HandleAs<canvas::Image>();
   // Its action is set when a promotion is due (CheckForPeboAds) and taken away by its first tap.
   auto* checkOut =
-      Button(*window, "CheckOutButton", LKeys::DOWNLOAD, "Primary", {0.5f, 0}, {0, 50}, {420, 96}, nullptr);
+      Button(*window, "CheckOutButton", LKeys::DOWNLOAD, "Primary", {0.5f, 0}, {0, 82}, {420, 96}, nullptr);
   c._checkOutButton = checkOut->GetGameObject().GetHandle();
 }
 
