@@ -2,8 +2,9 @@
 // choice, the guest registration (name and avatar), the login, the header (name, coins, level), the
 // choice of game mode, number of players and stake, the check that the stake is affordable, the start
 // of the table scenes, the back key and quitting; the profile window and its editor, logging out, the
-// settings screen, the news and the feedback form (intro_profile.cpp, intro_settings.cpp). The backend
-// is reached through MenuBackend.
+// settings screen, the news and the feedback form (intro_profile.cpp, intro_settings.cpp); the rating
+// prompt, sharing, more games and the cross-promotion (intro_retention.cpp). The backend is reached
+// through MenuBackend.
 #pragma once
 
 #include <array>
