@@ -27,9 +27,8 @@ std::function<void()> Call(IntroScreenUIController& c, Action action) {
 void BuildRetentionPieces(GameObject& safeArea, IntroScreenUIController& c, GameObject& mainMenu) {
   // At the top right, facing the daily rewards and achievements buttons at the left. Sharing invites
   // through the player's own account, so the button shows on backend skins only (ContinueToMainMenu).
-  auto* more = Button(mainMenu, "MoreGamesButton", LKeys::MOREGAMES, "Secondary", {1, 1}, {-190, -280},
-                      {300, 84}, Call(c, [](IntroScreenUIController& s) { s.ShowMoreGamesWindow(); }));
-  (void)more;
+  Button(mainMenu, "MoreGamesButton", LKeys::MOREGAMES, "Secondary", {1, 1}, {-190, -280}, {300, 84},
+         Call(c, [](IntroScreenUIController& s) { s.ShowMoreGamesWindow(); }));
   auto* share = Button(mainMenu, "ShareButton", LKeys::SHARE, "Secondary", {1, 1}, {-190, -385}, {300, 84},
                        Call(c, [](IntroScreenUIController& s) { s.ShareTheGame(); }));
   c._shareButton = share->GetGameObject().GetHandle();
