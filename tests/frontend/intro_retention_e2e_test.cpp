@@ -33,7 +33,8 @@ class IntroRetentionE2E : public IntroBackendE2E {
     return nlohmann::json{{"showad", show}, {"picurlandroid", picture}, {"androidappurl", address}}.dump();
   }
   std::string ServerUrl() { return "http://127.0.0.1:" + std::to_string(server_->Port()); }
-  // Until the promotion's picture request (if any) has been answered and the window could be up.
+  // Time for a picture request (if one went out) to be answered and a window to come up: for the cases
+  // that must show nothing.
   void SettleFetch() {
     Pump([] { return false; }, 0.6);
     harness.Advance(1.0);
@@ -154,8 +155,12 @@ TEST_F(IntroRetentionE2E, APromotionThatCannotBeShownShowsNothing) {
     network = c.online;
     const int before = dialogs;
     menu.CheckForPeboAds();
-    SettleFetch();
-    EXPECT_EQ(Shown(kPeboWindow), c.shown);
+    if (c.shown) {
+      EXPECT_TRUE(Pump([&] { return Shown(kPeboWindow); }, 10));
+    } else {
+      SettleFetch();
+      EXPECT_FALSE(Shown(kPeboWindow));
+    }
     EXPECT_EQ(dialogs, before) << "the automatic check says nothing";
     network = true;
     if (Shown(kPeboWindow)) {
