@@ -98,12 +98,29 @@ void WriteCreativeIfMissing(const fs::path& file, const std::string& text) {
 
 }  // namespace
 
+// The cross-promotion's banner (2:1, the client's promotion window): the name in the game's lettering
+// over the four colours as seats round a table, on the tables' indigo (like the house ads, no card face).
+std::string PromotionBannerSvg() {
+  std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="800" height="400" viewBox="0 0 800 400">)"
+      "\n<defs><linearGradient id=\"bg\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" "
+      "stop-color=\"#262A6E\"/><stop offset=\"1\" stop-color=\"#14163E\"/></linearGradient></defs>\n"
+      "<rect width=\"800\" height=\"400\" rx=\"32\" fill=\"url(#bg)\"/>\n"
+      "<ellipse cx=\"400\" cy=\"300\" rx=\"300\" ry=\"62\" fill=\"#5058B4\"/>\n";
+  svg += Dot(160, 300, 30, kRed) + Dot(320, 300, 30, kYellow) + Dot(480, 300, 30, kGreen) +
+         Dot(640, 300, 30, kBlue);
+  return svg + Wordmark(256, 60, 1.2) + "</svg>\n";
+}
+
 void SeedHouseAds(const fs::path& dataDir) {
   const fs::path folder = dataDir / "ads";
   std::error_code ec;
   fs::create_directories(folder, ec);
   WriteCreativeIfMissing(folder / "ruvo-friends.svg", FriendsCard() + "</svg>\n");
   WriteCreativeIfMissing(folder / "ruvo-wheel.svg", WheelCard() + "</svg>\n");
+  // Not a creative of the catalogue: the cross-promotion window's picture (title data
+  // "crosspromotiondata_v2020").
+  WriteCreativeIfMissing(folder / "ruvo-promotion.svg", PromotionBannerSvg());
   for (int step = 0; step < 4; ++step)
     WriteCreativeIfMissing(folder / ("ruvo-seats-" + std::to_string(step + 1) + ".svg"),
                            SeatsFrame(step) + "</svg>\n");

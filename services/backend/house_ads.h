@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "services/server/http_router.h"
 
@@ -16,6 +17,10 @@ namespace ruvo::backend {
 
 inline constexpr const char* kHouseAdsPrefix = "/ads/";
 inline constexpr const char* kHouseAdsCatalogue = "house-ads.json";
+
+// The default cross-promotion banner (ruvo-promotion.svg, 800 x 400), which the default title data's
+// "crosspromotiondata_v2020" names; not a creative of the catalogue.
+std::string PromotionBannerSvg();
 
 // Writes the default catalogue and pictures where they are missing (an operator's files stay).
 void SeedHouseAds(const std::filesystem::path& dataDir);

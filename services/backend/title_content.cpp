@@ -19,7 +19,12 @@ namespace {
 json DefaultTitleData() {
   return json{
       {"roomgameversion_v2020", {{"roomVerAndroid", 0}}},
-      {"crosspromotiondata_v2020", {{"showad", false}, {"picurlandroid", ""}, {"androidappurl", ""}}},
+      // Off until the operator has a game to promote; the picture is one of the house ads' folder
+      // (the client fetches only those), the address is the promoted game's page.
+      {"crosspromotiondata_v2020",
+       {{"showad", false},
+        {"picurlandroid", "/ads/ruvo-promotion.svg"},
+        {"androidappurl", "https://ruvo.example.org/more-games"}}},
       {"adconfig_v2020",
        {{"admobintandrewardpriority", 1},
         {"admobbannerpriority", 1},

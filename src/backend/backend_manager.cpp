@@ -128,17 +128,18 @@ bool BackendManager::CanCallBackend() const {
   return loggedInToCurrentSession && client() && Game::isConnectedToInternet();
 }
 
-std::string BackendManager::shareUrlAvailablePlatformsMessage() const {
+std::string BackendManager::remoteShareMessage() const {
   auto found = completeTitleData.find(Game::TD_APP_SHARE_URLS);
-  if (found != completeTitleData.end()) {
-    auto parsed = ruvo::engine::ParseJson(found->second);
-    if (parsed && parsed->is_object()) {
-      auto message = parsed->find("message");
-      if (message != parsed->end() && message->is_string() && !message->get<std::string>().empty())
-        return message->get<std::string>();
-    }
-  }
-  return PlayerPreference::shareUrlAvailablePlatformsMessage();
+  if (found == completeTitleData.end()) return {};
+  auto parsed = ruvo::engine::ParseJson(found->second);
+  if (!parsed || !parsed->is_object()) return {};
+  auto message = parsed->find("message");
+  return message != parsed->end() && message->is_string() ? message->get<std::string>() : std::string();
+}
+
+std::string BackendManager::shareUrlAvailablePlatformsMessage() const {
+  std::string remote = remoteShareMessage();
+  return remote.empty() ? PlayerPreference::shareUrlAvailablePlatformsMessage() : remote;
 }
 
 // ---- login ----

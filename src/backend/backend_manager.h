@@ -90,6 +90,8 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   int interstitialLaunchFrequncy = 1;
   // The remote share message, else the copy kept in the preferences.
   std::string shareUrlAvailablePlatformsMessage() const;
+  // The "message" of "shareurl_v2020" as this run's login brought it; empty when there is none.
+  std::string remoteShareMessage() const;
 
   // Lifecycle.
   void AwakeSingleton() override;
@@ -149,6 +151,13 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   void DownloadProfilePicture(const std::string& url, PictureCallback done);
   bool IsServerPictureUrl(const std::string& url) const;
   static constexpr size_t kMaxPictureBytes = 1 << 20;
+  // The cross-promotion's banner picture: only an SVG picture of the server's own house-ads folder,
+  // "http://<server>/ads/<name>.svg" or the server-relative "/ads/<name>.svg" (so the server's default
+  // configuration need not know its own address). Any other address is refused with no request; the
+  // rest as for DownloadProfilePicture.
+  void DownloadPromotionPicture(const std::string& url, PictureCallback done);
+  // The server path ("/ads/<name>.svg") of an accepted promotion picture address, else empty.
+  std::string ServerPromotionPicturePath(const std::string& url) const;
 
   // Whether a backend operation may be sent now: online and logged in during this run.
   bool CanCallBackend() const;
@@ -185,6 +194,8 @@ class BackendManager : public ruvo::engine::KeepFirstSingleton<BackendManager> {
   std::map<std::string, std::deque<SerialWrite>> serialWrites_;  // the running write first
   std::map<std::string, std::shared_ptr<const std::string>> pictures_;
   std::map<std::string, std::vector<PictureCallback>> picturesLoading_;
+  // Fetches the server path `path` once for the address `url` (the cache key), sharing the request.
+  void FetchServerPicture(const std::string& url, const std::string& path, PictureCallback done);
 };
 
 }  // namespace ZelkUiFramework

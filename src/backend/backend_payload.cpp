@@ -196,7 +196,10 @@ void BackendManager::ApplyTitleData() {
   if (auto* text = value(Game::TD_GAME_CONFIG)) ProcessGameConfig(*text);
   if (auto* text = value(Game::TD_APP_SHARE_URLS)) {
     const json share = ObjectText(*text);
-    if (auto message = share.find("message"); message != share.end() && message->is_string())
+    // An empty message keeps the stored copy: the share texts fall back on it, and an empty one would
+    // leave them without any download hint.
+    if (auto message = share.find("message");
+        message != share.end() && message->is_string() && !message->get<std::string>().empty())
       PlayerPreference::setShareUrlAvailablePlatformsMessage(message->get<std::string>());
   }
   if (auto* text = value(Game::TD_GAME_REDIRECT_CONFIG)) gameRedirectConfig = *text;

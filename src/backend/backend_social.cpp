@@ -1,4 +1,7 @@
 // Leaderboards, the friends list, adding a friend, and the players' pictures.
+#include <initializer_list>
+#include <string_view>
+
 #include "backend/backend_manager.h"
 #include "backend/backend_values.h"
 #include "backend/player_profile.h"
@@ -85,18 +88,28 @@ void BackendManager::GetLocalPlayerProfileImage(SpriteCallback done) {
   done(GuestAvatarSprite(PlayerProfile::guestAvatarIndex(), false));
 }
 
+namespace {
+
+// The server's own rule for picture names: nothing that could leave its folder.
+bool SafePictureName(std::string_view name, std::initializer_list<std::string_view> extensions) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 64) return false;
+  bool known = false;
+  for (auto extension : extensions)
+    known = known || name.substr(dot) == extension;
+  if (!known) return false;
+  for (char c : name.substr(0, dot))
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
 bool BackendManager::IsServerPictureUrl(const std::string& url) const {
   if (!client()) return false;
   const std::string prefix = client()->BaseUrl() + "/avatars/";
   if (url.size() <= prefix.size() || url.compare(0, prefix.size(), prefix) != 0) return false;
-  // The server's own rule for picture names: nothing that could leave its avatars folder.
-  const std::string_view name = std::string_view(url).substr(prefix.size());
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot > 64) return false;
-  if (name.substr(dot) != ".png" && name.substr(dot) != ".svg") return false;
-  for (char c : name.substr(0, dot))
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
-  return true;
+  return SafePictureName(std::string_view(url).substr(prefix.size()), {".png", ".svg"});
 }
 
 void BackendManager::DownloadProfilePicture(const std::string& url, PictureCallback done) {
@@ -106,11 +119,38 @@ void BackendManager::DownloadProfilePicture(const std::string& url, PictureCallb
     ruvo::engine::log::Warn("backend: picture address refused (not this server's): {}", url.substr(0, 200));
     return done(false, nullptr);
   }
+  FetchServerPicture(url, url.substr(client()->BaseUrl().size()), std::move(done));
+}
+
+std::string BackendManager::ServerPromotionPicturePath(const std::string& url) const {
+  if (!client()) return {};
+  constexpr std::string_view kFolder = "/ads/";
+  std::string_view path = url;
+  const std::string base = client()->BaseUrl();
+  if (path.substr(0, base.size()) == base) path.remove_prefix(base.size());
+  if (path.substr(0, kFolder.size()) != kFolder) return {};
+  if (!SafePictureName(path.substr(kFolder.size()), {".svg"})) return {};
+  return std::string(path);
+}
+
+void BackendManager::DownloadPromotionPicture(const std::string& url, PictureCallback done) {
+  if (!done) return;
+  if (auto cached = pictures_.find(url); cached != pictures_.end()) return done(true, cached->second);
+  const std::string path = ServerPromotionPicturePath(url);
+  if (path.empty()) {
+    ruvo::engine::log::Warn("backend: promotion picture refused (not this server's house ads): {}",
+                            url.substr(0, 200));
+    return done(false, nullptr);
+  }
+  FetchServerPicture(url, path, std::move(done));
+}
+
+void BackendManager::FetchServerPicture(const std::string& url, const std::string& path,
+                                        PictureCallback done) {
   if (!CanCallBackend()) return done(false, nullptr);
   auto& waiting = picturesLoading_[url];
   waiting.push_back(std::move(done));
   if (waiting.size() > 1) return;
-  const std::string path = url.substr(client()->BaseUrl().size());
   client()->Fetch(
       path, kMaxPictureBytes, [this, url, alive = std::weak_ptr<bool>(alive_)](int status, std::string body) {
         if (!alive.lock()) return;

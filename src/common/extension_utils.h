@@ -25,6 +25,14 @@ class ExtensionUtils {
   // for the hierarchical schemes a host; no spaces or control characters).
   static bool IsValidURL(std::string_view url);
 
+  // IsValidURL, and the scheme is http or https: the only addresses taken from remote configuration and
+  // handed to the system's browser (a "file:" or custom scheme could start something else).
+  static bool IsWebURL(std::string_view url);
+
+  // Every byte outside ASCII letters, digits and "-._~" as %XX (upper-case hex), so the text can be
+  // one query value or path segment and add no others.
+  static std::string PercentEncode(std::string_view text);
+
   static void CopyStringToClipboard(const std::string& str);
 
   // Keeps the image's colour and sets its alpha; nothing when the image is missing. Any image type

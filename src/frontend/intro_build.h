@@ -71,4 +71,9 @@ void BuildDailyRewardsWindow(engine::GameObject& safeArea, IntroScreenUIControll
 void BuildAchievementsWindow(engine::GameObject& safeArea, IntroScreenUIController& c,
                              engine::GameObject& mainMenu);
 
+// The share and more-games buttons of the main menu and the cross-promotion window
+// (intro_retention_build.cpp).
+void BuildRetentionPieces(engine::GameObject& safeArea, IntroScreenUIController& c,
+                          engine::GameObject& mainMenu);
+
 }  // namespace ruvo::intro_build

@@ -8,6 +8,7 @@
 #include "cards/game.h"
 #include "cards/game_manager.h"
 #include "common/sound_manager.h"
+#include "frontend/game_redirect_system.h"
 #include "frontend/intro_build.h"
 #include "frontend/mac_title_build.h"
 #include "frontend/ui_social_panels.h"
@@ -311,6 +312,9 @@ void buildIntroScene(engine::Scene& scene) {
   intro_build::BuildSocialWindows(*safe, *controller, *safe->FindChild("MainMenuScreen"));
   intro_build::BuildDailyRewardsWindow(*safe, *controller, *safe->FindChild("MainMenuScreen"));
   intro_build::BuildAchievementsWindow(*safe, *controller, *safe->FindChild("MainMenuScreen"));
+  intro_build::BuildRetentionPieces(*safe, *controller, *safe->FindChild("MainMenuScreen"));
+  // The redirect of a retired build listens for the backend's setup beside the controller.
+  controllerObject->AddComponent<ZelkUiFramework::GameRedirectSystem>();
 }
 
 }  // namespace ruvo

@@ -162,6 +162,7 @@ void IntroScreenUIController::InitApp() {
   if (versionLabel) versionLabel->SetText("V " + SkinData().bundleVersionAndroid);
   if (auto* manager = GameManager::instance()) manager->introScreenUIController = GetHandle();
   buildGuestAvatarTiles();
+  GetIosMoreGamesURL(false);
   if (MenuBackend::Current().loggedInToCurrentSession()) {
     ContinueToMainMenu();
   } else {
@@ -288,7 +289,11 @@ void IntroScreenUIController::onBackendSetupComplete(bool success) {
     onRegisteredOnExistingAccount();
   ContinueToMainMenu();
   SetupGameSpecificStats();
-  (void)success;  // the cross-promotion check that follows a success is not part of this build
+  if (!success) return;
+  auto self = HandleAs<IntroScreenUIController>();
+  Invoke("CheckForPeboAds", kPeboAdsDelay, [self] {
+    if (self) self->CheckForPeboAds();
+  });
 }
 
 void IntroScreenUIController::onLogin(bool success) {
@@ -393,6 +398,9 @@ void IntroScreenUIController::ContinueToMainMenu() {
     if (!self) return;
     if (backend && MenuBackend::Current().isNewAccount())
       DialogBox::ShowToastMessage(Game::GetLocTxt(LKeys::TIPYOUCANCHANGEUSERNAME), 3);
+    self->Invoke("Rate", kRateDelay, [self] {
+      if (self) self->Rate();
+    });
   });
   for (auto* button : {&_shareButton, &_playerProfileButton})
     if (auto* o = button->Get()) o->SetActive(backend);

@@ -2,8 +2,9 @@
 // choice, the guest registration (name and avatar), the login, the header (name, coins, level), the
 // choice of game mode, number of players and stake, the check that the stake is affordable, the start
 // of the table scenes, the back key and quitting; the profile window and its editor, logging out, the
-// settings screen, the news and the feedback form (intro_profile.cpp, intro_settings.cpp). The backend
-// is reached through MenuBackend.
+// settings screen, the news and the feedback form (intro_profile.cpp, intro_settings.cpp); the rating
+// prompt, sharing, more games and the cross-promotion (intro_retention.cpp). The backend is reached
+// through MenuBackend.
 #pragma once
 
 #include <array>
@@ -114,6 +115,12 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   // The daily rewards window's logic.
   Ref<ZelkUiFramework::DailyRewardsInterface> _dailyRewards;
 
+  // The cross-promotion window: its banner picture and button, the address the button opens; the maker's
+  // page on the other store (from the skin's data).
+  Ref<canvas::Image> _adBannerImage;
+  ObjectRef _checkOutButton;
+  std::string _downloadURL, _iosDeveloperUrl;
+
   // True when this build is older than the one the remote configuration asks for (the room manager
   // answers it and shows its own update prompt); unset: never.
   static inline std::function<bool()> checkForNewVersion;
@@ -166,6 +173,38 @@ class IntroScreenUIController : public ZelkUiFramework::UIController {
   void ShowDailyRewardsWindow();
   // Opens the daily rewards window once the main menu is up with no other window over it.
   void OpenDailyRewardsWindowWhenFree();
+
+  // Rating, sharing, the maker's other games and the cross-promotion (intro_retention.cpp).
+  // The rating check, 3 s after the main menu shows: on launches that are multiples of 5 (from the
+  // second), online, once per run, never after the player rated; a player who said no to the enjoying
+  // question is asked again on multiples of 20.
+  void Rate();
+  void ShowRateUsRequestDialog();
+  void RateNow();
+  void ShareTheGame();
+  void SharePrivateRoomCode();
+  void ShowMoreGamesWindow();
+  void GetIosMoreGamesURL(bool openLink);
+  // 3 s after a successful backend setup: on launches that are multiples of 7 (from the second), online,
+  // once per run, the promotion of the remote configuration with its picture from the game server.
+  void CheckForPeboAds();
+  void FetchPeboAdData();
+  void OnVisitPeboAdsButtonTap();
+  void ShowPeboWindow();
+  static bool RatePromptDue(int launchCount, bool didRate);
+  static bool PromotionDue(int launchCount);
+  // The fixed English share texts (the platforms' share sheets take them as they are).
+  static std::string GameShareText(const std::string& gameTitle, const std::string& message);
+  static std::string RoomShareText(const std::string& gameTitle, const std::string& message,
+                                   const std::string& roomCode);
+  static std::string ShareSubject(const std::string& playerName, const std::string& gameTitle);
+  // The backend's share message, or the stored copy when it sent none.
+  static std::string ShareMessage();
+  // The maker's page: the skin's apps section, "dev" or "developer" (baseGoogleLink), "?id=" the
+  // skin's androidDeveloperID.
+  static std::string MoreGamesUrl();
+  static constexpr float kRateDelay = 3, kRateRequestDelay = 1, kPeboAdsDelay = 3;
+  static constexpr int kPromotionPictureWidth = 800, kPromotionPictureHeight = 400;
 
   // The longest display name the backend stores (and so the longest the menu accepts).
   static constexpr size_t kMaxNameLength = 25;

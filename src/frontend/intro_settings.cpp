@@ -4,6 +4,7 @@
 
 #include "backend/player_preference.h"
 #include "cards/game.h"
+#include "common/extension_utils.h"
 #include "common/sound_manager.h"
 #include "frontend/intro_screen_ui_controller.h"
 #include "frontend/menu_backend.h"
@@ -34,23 +35,6 @@ std::string Trim(const std::string& s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string PercentEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -167,8 +151,8 @@ std::string IntroScreenUIController::FeedbackMailUrl(const std::string& title, c
                                                      const std::string& accountId) {
   std::string body = description;
   if (!accountId.empty()) body += "\n\n" + Game::GetLocTxt(LKeys::PLAYERID) + ": " + accountId;
-  return std::string("mailto:") + kFeedbackAddress + "?subject=" + PercentEncoded(title) +
-         "&body=" + PercentEncoded(body);
+  return std::string("mailto:") + kFeedbackAddress + "?subject=" + ExtensionUtils::PercentEncode(title) +
+         "&body=" + ExtensionUtils::PercentEncode(body);
 }
 
 void IntroScreenUIController::SubmitFeedback() {

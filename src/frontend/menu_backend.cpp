@@ -52,6 +52,10 @@ void MenuBackend::FetchTitleNews(NewsCallback done) {
   if (done) done(false, {}, {});
 }
 
+void MenuBackend::DownloadPromotionPicture(const std::string&, BytesDone done) {
+  if (done) done(false, nullptr);
+}
+
 void MenuBackend::GetLocalPlayerProfileImage(SpriteCallback done) {
   if (!done) return;
   const auto& avatars = ZelkUiFramework::GameSkinData::gameSkin().currentGameData().guestAvatars;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,17 @@ class MenuBackend {
   virtual void GetWheel(WheelDone done);
   virtual void SpinWheel(bool free, WheelDone done);
   virtual void SpinWheelWithVideo(const std::string& viewId, WheelDone done);
+
+  // The retention features' remote texts as this run's login brought them (empty without one): the
+  // redirect configuration "gameredirectconfig_v2020", the cross-promotion "crosspromotiondata_v2020",
+  // and the "message" of "shareurl_v2020" (empty when the backend sent none; the stored copy is
+  // PlayerPreference's).
+  virtual std::string gameRedirectConfig() const { return {}; }
+  virtual std::string crossPromotionData() const { return {}; }
+  virtual std::string shareMessage() const { return {}; }
+  // The cross-promotion's banner picture, fetched from the game server only. Offline: fails at once.
+  using BytesDone = std::function<void(bool ok, std::shared_ptr<const std::string> bytes)>;
+  virtual void DownloadPromotionPicture(const std::string& url, BytesDone done);
 
   // Ends the login: the next start asks again for name and avatar (stored isLoggedIn false, avatar -1).
   virtual void Logout();

@@ -105,6 +105,27 @@ void BackendManagerMenuBackend::Logout() {
   MenuBackend::Logout();
 }
 
+std::string BackendManagerMenuBackend::gameRedirectConfig() const {
+  auto* manager = BackendManager::instance();
+  return manager ? manager->gameRedirectConfig : std::string();
+}
+
+std::string BackendManagerMenuBackend::crossPromotionData() const {
+  auto* manager = BackendManager::instance();
+  return manager ? manager->crossPromotionDataJSON : std::string();
+}
+
+std::string BackendManagerMenuBackend::shareMessage() const {
+  auto* manager = BackendManager::instance();
+  return manager ? manager->remoteShareMessage() : std::string();
+}
+
+void BackendManagerMenuBackend::DownloadPromotionPicture(const std::string& url, BytesDone done) {
+  auto* manager = BackendManager::instance();
+  if (!manager) return MenuBackend::DownloadPromotionPicture(url, std::move(done));
+  manager->DownloadPromotionPicture(url, std::move(done));
+}
+
 namespace {
 
 MenuBackend::WheelAnswer WheelAnswerOf(const ruvo::backendsvc::BackendResult& r) {

@@ -25,6 +25,10 @@ class BackendManagerMenuBackend : public MenuBackend {
   void GetWheel(WheelDone done) override;
   void SpinWheel(bool free, WheelDone done) override;
   void SpinWheelWithVideo(const std::string& viewId, WheelDone done) override;
+  std::string gameRedirectConfig() const override;
+  std::string crossPromotionData() const override;
+  std::string shareMessage() const override;
+  void DownloadPromotionPicture(const std::string& url, BytesDone done) override;
 
   // The splash's status line while the manager logs in (already localised).
   engine::Event<const std::string&> onLoginStatusEvent;

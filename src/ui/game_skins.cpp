@@ -28,23 +28,23 @@ std::unique_ptr<GameSkins>& CurrentSet() {
 #define RUVO_GAMEDATA_FIELDS(X)                                                                              \
   X(skinIndex)                                                                                               \
   X(gameVersion)                                                                                             \
-  X(localNotificationReward) X(gameMode) X(useLogs) X(useGameSkinCleaner) X(backendTitleID)                  \
-      X(roomServiceAppID) X(chatServiceAppID) X(voiceServer) X(voiceDomain) X(voiceTokenIssuer)              \
-          X(voiceTokenKey) X(androidPrimaryAdAppID) X(androidBannerID) X(androidInterstitialID) X(           \
-              androidExitInterstitialID) X(androidRewardID) X(androidNativeAdID) X(iosPrimaryAdAppID)        \
-              X(iosBannerID) X(iosInterstitialID) X(iosRewardID) X(iosNativeAdID) X(secondaryAdAppIDAndroid) \
-                  X(secondaryAdAppIDiOS) X(rewardAdCoins) X(useTestAds) X(backgroundMusicClip)               \
-                      X(guestAvatars) X(onlineFakePlayerAvatars) X(aiPlayerProfiles)                         \
-                          X(onlineAIPlayerProfiles) X(chatPresets) X(privacyPolicyURL) X(facebookPageURL)    \
-                              X(androidDeveloperID) X(baseGoogleLink) X(iosAPPID) X(macAPPID) X(uwpAPPID)    \
-                                  X(gameTitle) X(gameTitleAndroid) X(publisherNameAndroid)                   \
-                                      X(bundleIdentifierAndroid) X(bundleVersionAndroid)                     \
-                                          X(bundleCodeAndroid) X(gameTitleIOS) X(publisherNameIOS)           \
-                                              X(bundleIdentifierIOS) X(bundleVersionIOS) X(bundleCodeIOS)    \
-                                                  X(gameTitleMac) X(publisherNameMac) X(bundleIdentifierMac) \
-                                                      X(bundleVersionMac) X(bundleCodeMac) X(gameTitleUWP)   \
-                                                          X(appIconOneK) X(appIcon) X(icons)                 \
-                                                              X(androidAdaptiveIconBG)                       \
+  X(localNotificationReward)                                                                                 \
+  X(gameMode) X(useLogs) X(useGameSkinCleaner) X(backendTitleID) X(roomServiceAppID) X(chatServiceAppID)     \
+      X(voiceServer) X(voiceDomain) X(voiceTokenIssuer) X(voiceTokenKey) X(androidPrimaryAdAppID)            \
+          X(androidBannerID) X(androidInterstitialID) X(androidExitInterstitialID) X(androidRewardID)        \
+              X(androidNativeAdID) X(iosPrimaryAdAppID) X(iosBannerID) X(iosInterstitialID) X(iosRewardID)   \
+                  X(iosNativeAdID) X(secondaryAdAppIDAndroid) X(secondaryAdAppIDiOS) X(rewardAdCoins)        \
+                      X(useTestAds) X(backgroundMusicClip) X(guestAvatars) X(onlineFakePlayerAvatars)        \
+                          X(aiPlayerProfiles) X(onlineAIPlayerProfiles) X(chatPresets) X(privacyPolicyURL)   \
+                              X(facebookPageURL) X(androidDeveloperID) X(baseGoogleLink) X(storeAppsURL)     \
+                                  X(iosDeveloperURL) X(iosAPPID) X(macAPPID) X(uwpAPPID) X(gameTitle)        \
+                                      X(gameTitleAndroid) X(publisherNameAndroid) X(bundleIdentifierAndroid) \
+                                          X(bundleVersionAndroid) X(bundleCodeAndroid) X(gameTitleIOS)       \
+                                              X(publisherNameIOS) X(bundleIdentifierIOS) X(bundleVersionIOS) \
+                                                  X(bundleCodeIOS) X(gameTitleMac) X(publisherNameMac)       \
+                                                      X(bundleIdentifierMac) X(bundleVersionMac)             \
+                                                          X(bundleCodeMac) X(gameTitleUWP) X(appIconOneK)    \
+                                                              X(appIcon) X(icons) X(androidAdaptiveIconBG)   \
                                                                   X(androidAdaptiveIconForground) X(styles)
 
 void to_json(ruvo::engine::Json& j, const GameData& d) {

@@ -44,6 +44,11 @@ struct GameData {
   std::string androidDeveloperID;
   int baseGoogleLink = 0;  // a BaseGoogleLink value
   std::string iosAPPID, macAPPID, uwpAPPID;
+  // Our own: the desktop has no store, so the store's addresses are data. `storeAppsURL` is the apps
+  // section (an application's page is "details?id=<id>" under it, the maker's page "<dev|developer>?id=");
+  // `iosDeveloperURL` is the maker's page on the other store, which the phone build looked up on line.
+  std::string storeAppsURL = "https://store.example.org/store/apps/";
+  std::string iosDeveloperURL = "https://store.example.org/developer/ruvo";
   std::string gameTitle;
   std::string gameTitleAndroid, publisherNameAndroid, bundleIdentifierAndroid, bundleVersionAndroid;
   int bundleCodeAndroid = 1;

@@ -1,6 +1,6 @@
 // The main menu against the real ruvo-server program on 127.0.0.1 (one per test, in its own directory),
 // through the game's backend manager: a headless client on virtual time whose network answers in real
-// time. `serverConfig` and `newsJson` may be set before SetUp.
+// time. `serverConfig`, `newsJson` and `titleDataJson` (the remote configuration) may be set before SetUp.
 #pragma once
 
 #include <chrono>
@@ -26,6 +26,7 @@ class IntroBackendE2E : public IntroFixture {
     fs::create_directories(dir_ / "data");
     std::ofstream(dir_ / "server.json") << serverConfig;
     if (!newsJson.empty()) std::ofstream(dir_ / "data" / "news.json") << newsJson;
+    if (!titleDataJson.empty()) std::ofstream(dir_ / "data" / "title-data.json") << titleDataJson;
     server_ = std::make_unique<e2e::ServerProcess>(dir_ / "data", dir_ / "server.json");
     ASSERT_TRUE(server_->Running());
     IntroFixture::SetUp();
@@ -88,6 +89,7 @@ class IntroBackendE2E : public IntroFixture {
 
   std::string serverConfig = "{}";
   std::string newsJson;
+  std::string titleDataJson;
   fs::path dir_;
   std::unique_ptr<e2e::ServerProcess> server_;
   std::unique_ptr<OnlineServices> services_;

@@ -3,6 +3,7 @@
 // the layer on top can be reached (the avatar tiles scrolled out of their row are not on screen).
 #include <gmock/gmock.h>
 
+#include "frontend/game_redirect_system.h"
 #include "tests/frontend/intro_fixture.h"
 #include "tests/frontend/intro_logged_in_backend.h"
 
@@ -13,7 +14,19 @@ struct MenuSize {
   float width, height;
 };
 
-class IntroLayout : public IntroFixture, public ::testing::WithParamInterface<MenuSize> {};
+class IntroLayout : public IntroFixture, public ::testing::WithParamInterface<MenuSize> {
+ protected:
+  ZelkUiFramework::GameRedirectSystem& Redirect() {
+    return *FindObject(*engine, "IntroCanvas/IntroController")
+                ->GetComponent<ZelkUiFramework::GameRedirectSystem>();
+  }
+  // Hides the dialog on top, a kept one (the forced redirect) too.
+  void CloseAnyDialog() {
+    if (auto* box = DialogBox::mInst ? DialogBox::mInst->mBox.Get() : nullptr)
+      if (box->showingDialogScreen()) box->ForceHideDialog();
+    harness.Advance(0.8);
+  }
+};
 
 TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
   canvas::Screen::SetSize(GetParam().width, GetParam().height);
@@ -69,9 +82,44 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
          menu.ShowHowToPlayWindow();
        },
        safe + "/HowToPlayWindow"},
+      {"promotion",
+       [&] {
+         menu.HideAllWindows(true);
+         menu.ShowPeboWindow();
+       },
+       safe + "/PeboAdsWindow"},
+      {"enjoying",
+       [&] {
+         menu.HideAllWindows(true);
+         CloseAnyDialog();
+         Game::didShowRateUsDialog = false;
+         PlayerPreference::setLaunchCount(5);
+         menu.Rate();
+       },
+       kDialogPanel},
+      {"rate request",
+       [&] {
+         CloseAnyDialog();
+         menu.ShowRateUsRequestDialog();
+       },
+       kDialogPanel},
+      {"redirect",
+       [&] {
+         CloseAnyDialog();
+         Redirect().ProcessJson(R"({"android": {"suspended": true, "targetapp": "org.ruvo.next"}})");
+       },
+       kDialogPanel},
+      {"forced redirect",
+       [&] {
+         CloseAnyDialog();
+         Redirect().ProcessJson(
+             R"({"android": {"suspended": true, "forceupdate": true, "targetapp": "org.ruvo.next"}})");
+       },
+       kDialogPanel},
       {"logout",
        [&] {
          menu.HideAllWindows(true);
+         CloseAnyDialog();
          menu.LogOutFromBackend();
        },
        kDialogPanel},
@@ -93,8 +141,7 @@ TEST_P(IntroLayout, EveryScreenAndWindowFitsWithoutOverlapsInEveryLanguage) {
       ZelkUiFramework::UILocalization::SetLanguage(ZelkUiFramework::LanguageCode(l));
       // A dialog keeps the texts it was shown with: it is shown again in each language.
       if (layer.top == kDialogPanel && l > 0) {
-        DialogBox::ForceCloseDialogWithCancelCallback();
-        harness.Advance(0.8);
+        CloseAnyDialog();
         layer.open();
         harness.Advance(1.0);
       }

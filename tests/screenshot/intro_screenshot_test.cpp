@@ -3,7 +3,8 @@
 // main menu, the bet window (and its skin 2 look), the private-room windows, the leaderboard, friends,
 // add-friend and achievements windows, the friend-request and invitation panels, the profile window and its
 // editor, the news window, the feedback form, the settings screen with its rules and how-to-play windows,
-// the not-enough-coins prompt, the logout and the quit dialogs. Checked by structure: with each layer on
+// the cross-promotion window, the rating and redirect dialogs, the not-enough-coins prompt, the logout and
+// the quit dialogs. Checked by structure: with each layer on
 // top no text overflows its box with the real fonts, nothing interactive leaves the screen or overlaps,
 // and the layer on top can be reached. The PNGs stay in the build tree (screenshots/intro_*.png) for
 // people to look at.
@@ -17,11 +18,14 @@
 #include "backend/player_preference.h"
 #include "backend/player_profile.h"
 #include "cards/game.h"
+#include "frontend/game_redirect_system.h"
 #include "frontend/intro_screen_ui_controller.h"
 #include "frontend/menu_backend.h"
 #include "frontend/ui_social_panels.h"
 #include "net/presence_messages.h"
+#include "platform/art/raster.h"
 #include "screenshot_fixture.h"
+#include "services/backend/house_ads.h"
 #include "support/layout_sweep.h"
 #include "tests/frontend/intro_logged_in_backend.h"
 #include "ui/dialog_box.h"
@@ -104,6 +108,31 @@ class IntroScreenshot : public testing::ScreenshotTest, public ::testing::WithPa
             {"achievementId":"add10friends","completedSteps":3,"completed":false},
             {"achievementId":"completelevel5","completedSteps":2,"completed":false}])"));
     menu.ShowWindow(UIWindows::AchievementsWindow);
+  }
+  ZelkUiFramework::GameRedirectSystem& Redirect() {
+    return *FindObject(harness->GetEngine(), "IntroCanvas/IntroController")
+                ->GetComponent<ZelkUiFramework::GameRedirectSystem>();
+  }
+  // Hides the dialog on top, a kept one (the forced redirect) too.
+  void CloseAnyDialog() {
+    if (auto* box = DialogBox::mInst ? DialogBox::mInst->mBox.Get() : nullptr)
+      if (box->showingDialogScreen()) box->ForceHideDialog();
+    harness->Advance(0.8);
+  }
+  // The promotion window with the server's default banner, as the cross-promotion would show it.
+  void ShowPromotion(IntroScreenUIController& menu) {
+    auto raster =
+        art::RasterizeSvg(backend::PromotionBannerSvg(), IntroScreenUIController::kPromotionPictureWidth,
+                          IntroScreenUIController::kPromotionPictureHeight);
+    ASSERT_TRUE(raster.has_value());
+    auto sprite = std::make_shared<canvas::Sprite>();
+    sprite->name = "PeboAdBanner";
+    sprite->width = raster->width;
+    sprite->height = raster->height;
+    sprite->rgba = std::move(raster->rgba);
+    menu._adBannerImage->sprite = sprite;
+    menu._adBannerImage->color = {1, 1, 1, 1};
+    menu.ShowPeboWindow();
   }
   std::string Name(const std::string& what, LanguageCode language) {
     return std::string("intro_") + what + "_" + std::string(ZelkUiFramework::ToString(language)) + "_" +
@@ -215,10 +244,43 @@ TEST_P(IntroScreenshot, EveryScreenAndWindowInEveryLanguage) {
          menu.ShowHowToPlayWindow();
        },
        kSafe + "/HowToPlayWindow"},
+      {"promotion",
+       [&] {
+         menu.HideAllWindows(true);
+         ShowPromotion(menu);
+       },
+       kSafe + "/PeboAdsWindow"},
+      {"enjoying",
+       [&] {
+         menu.HideAllWindows(true);
+         CloseAnyDialog();
+         Game::didShowRateUsDialog = false;
+         PlayerPreference::setLaunchCount(5);
+         menu.Rate();
+       },
+       kDialog},
+      {"rate_request",
+       [&] {
+         CloseAnyDialog();
+         menu.ShowRateUsRequestDialog();
+       },
+       kDialog},
+      {"redirect",
+       [&] {
+         CloseAnyDialog();
+         Redirect().ProcessJson(R"({"android": {"suspended": true, "targetapp": "org.ruvo.next"}})");
+       },
+       kDialog},
+      {"forced_redirect",
+       [&] {
+         CloseAnyDialog();
+         Redirect().ProcessJson(
+             R"({"android": {"suspended": true, "forceupdate": true, "targetapp": "org.ruvo.next"}})");
+       },
+       kDialog},
       {"logout",
        [&] {
-         DialogBox::ForceCloseDialogWithCancelCallback();
-         harness->Advance(0.8);
+         CloseAnyDialog();
          menu.LogOutFromBackend();
        },
        kDialog},

@@ -13,6 +13,7 @@
 #include "table/view/chat_view.h"
 #include "ui/dialog_box.h"
 #include "ui/game_skins.h"
+#include "ui/share_sheet.h"
 #include "ui/ui_hooks.h"
 
 namespace ruvo::tableview {
@@ -250,11 +251,10 @@ void GameSceneUIController::closeDialogAsCancelled() {
   if (DialogBox::showingDialog()) DialogBox::CloseDialogWithCancelCallback();
 }
 
-// The desktop has no share sheet: the message goes to the clipboard, and a toast says so.
-void GameSceneUIController::share(const std::string& message, const std::string& /*title*/,
-                                  const std::string& /*subject*/) {
-  engine::Device::Current().SetClipboardText(message);
-  DialogBox::ShowToastMessage(Game::GetLocTxt(LKeys::SHARECOPIED));
+// The platform's share sheet, the main menu's too (on the desktop: the clipboard, a mail, a toast).
+void GameSceneUIController::share(const std::string& message, const std::string& title,
+                                  const std::string& subject) {
+  ZelkUiFramework::ShareSheet::Current().Share(message, title, subject);
 }
 
 void GameSceneUIController::showRejoinPanel(const std::string& message) {
