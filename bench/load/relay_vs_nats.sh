@@ -7,6 +7,7 @@
 # LOAD_CPUS moves the load generators (default 4-11), e.g. onto cores no build is using while it runs.
 set -eu
 LOAD_CPUS=${LOAD_CPUS:-4-11}
+command -v nats-server >/dev/null || { echo "relay_vs_nats: nats-server is missing (apt-get install nats-server)" >&2; exit 2; }
 BIN=${1:-build/release}/bin
 TABLES=${2:-1000}
 SECONDS_=${3:-10}
