@@ -720,7 +720,7 @@ void RoomCore::SetMaster(ClientSession& session, int32_t requestId, const SetMas
 }
 
 void RoomCore::SetNickname(ClientSession& session, int32_t requestId, const SetNicknameOp& op) {
-  session.nickname = op.nickname;  // own strand, like every reader of it
+  session.nickname = op.nickname;  // own I/O thread, like every reader of it
   session.Send(ErrorResponseFrame(Op::kSetNickname, requestId, error::kOk));
   auto own = LockOwnRoom(session);
   if (!own.room) return;

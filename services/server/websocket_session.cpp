@@ -120,8 +120,8 @@ void WebSocketSession::Send(std::string message, bool binary) {
 }
 
 void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bool binary) {
-  // Messages wait in `handedOver_` until this connection's strand takes them all at once: one post per run
-  // of messages instead of one per message, and a run that piles up while the strand is busy (a room's
+  // Messages wait in `handedOver_` until this connection's I/O thread takes them all at once: one post per
+  // run of messages instead of one per message, and a run that piles up while that thread is busy (a room's
   // traffic under load) leaves in one write.
   {
     std::lock_guard lock(handOverMutex_);

@@ -63,7 +63,7 @@ class WebSocketSession : public WebSocketConnection,
   std::string path_;
   uint64_t id_ = 0;
   std::unique_ptr<WebSocketHandler> handler_;
-  // Handed over by SendShared from any thread, taken by the strand; `taking_` only on the strand.
+  // Handed over by SendShared from any thread, taken on the connection's I/O thread; `taking_` only there.
   std::mutex handOverMutex_;
   std::vector<Outgoing> handedOver_;
   bool takePosted_ = false;
