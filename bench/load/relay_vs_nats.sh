@@ -4,7 +4,10 @@
 # every move interval, ruvo-load's last line, then nats-fanout's.
 #   bench/load/relay_vs_nats.sh [BUILD_DIR (build/release)] [TABLES (1000)] [SECONDS (10)] [MOVE_MS...]
 # Deliveries per second = rpc_per_s; the highest at p99_ms <= 20 with errors=0 is each server's figure.
+# LOAD_CPUS moves the load generators (default 4-11), e.g. onto cores no build is using while it runs.
 set -eu
+LOAD_CPUS=${LOAD_CPUS:-4-11}
+command -v nats-server >/dev/null || { echo "relay_vs_nats: nats-server is missing (apt-get install nats-server)" >&2; exit 2; }
 BIN=${1:-build/release}/bin
 TABLES=${2:-1000}
 SECONDS_=${3:-10}
@@ -38,8 +41,8 @@ sleep 0.5
 echo "$TABLES tables, $SECONDS_ s measured"
 for move in "$@"; do
   echo "move every $move ms"
-  echo "  ruvo-server: $(taskset -c 4-11 "$BIN/ruvo-load" --server "127.0.0.1:$PORT" --secret-file "$WORK/secret" \
+  echo "  ruvo-server: $(taskset -c "$LOAD_CPUS" "$BIN/ruvo-load" --server "127.0.0.1:$PORT" --secret-file "$WORK/secret" \
     --tables "$TABLES" --seconds "$SECONDS_" --move-ms "$move" --threads 4 2>/dev/null | tail -1)"
-  echo "  nats-server: $(taskset -c 4-11 "$BIN/nats-fanout" --server "127.0.0.1:$NATS_PORT" --tables "$TABLES" \
+  echo "  nats-server: $(taskset -c "$LOAD_CPUS" "$BIN/nats-fanout" --server "127.0.0.1:$NATS_PORT" --tables "$TABLES" \
     --seconds "$SECONDS_" --move-ms "$move" --threads 4 2>/dev/null | tail -1)"
 done

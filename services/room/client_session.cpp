@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/wire/messages.h"
+#include "platform/wire/msgpack_guard.h"
+#include "platform/wire/relay_codec.h"
 #include "services/room/room_core.h"
 #include "services/room/room_limits.h"
 
@@ -80,27 +82,57 @@ void ClientSession::OnMessage(std::string_view bytes, bool binary) {
                      "frame above " + std::to_string(core->Options().maxFrameBytes) + " bytes dropped"));
     return;
   }
-  std::vector<Frame> frames;
   std::string why;
   if (!binary) why = "text frames are not part of the protocol";
-  if (binary && !DecodeFrames(bytes, &frames, &why)) why = "undecodable frame: " + why;
-  for (const auto& frame : frames) {
-    if (why.empty() && frame.kind != FrameKind::kOperation) why = "clients send operations only";
+  if (binary && !Decode(bytes, &why)) why = "undecodable frame: " + why;
+  for (const auto& frame : incoming_) {
+    if (why.empty() && frame.frame && frame.frame->kind != FrameKind::kOperation)
+      why = "clients send operations only";
   }
   if (!why.empty()) {
     spdlog::warn("room connection {}: {}; closing", Id(), why);
     closing_ = true;
     CloseWith(error::kMalformedFrame, why, kCloseBadData);
+    incoming_.clear();
     return;
   }
-  for (auto& frame : frames) {
-    if (closing_) return;
+  for (auto& frame : incoming_) {
+    if (closing_) break;
     if (!handshaken_) {
-      Handshake(*core, frame);
+      if (!frame.frame)
+        frame.frame = Frame{FrameKind::kOperation, static_cast<int32_t>(Op::kRpc), frame.requestId};
+      Handshake(*core, *frame.frame);
+    } else if (!frame.frame) {
+      DispatchRpc(*core, frame.requestId, std::move(frame.call));
     } else {
-      Dispatch(*core, frame);
+      Dispatch(*core, *frame.frame);
     }
   }
+  incoming_.clear();
+}
+
+bool ClientSession::Decode(std::string_view bytes, std::string* why) {
+  // As DecodeFrames, but RPC operations, nearly all of a busy room's traffic, skip the JSON document.
+  incoming_.clear();
+  while (!bytes.empty()) {
+    if (incoming_.size() >= kMaxFramesPerMessage) {
+      *why = "too many frames in one message";
+      return false;
+    }
+    const size_t length = MsgpackValueLength(bytes, kMaxFrameDepth, why);
+    if (length == 0) return false;
+    const std::string_view one = bytes.substr(0, length);
+    Incoming& frame = incoming_.emplace_back();
+    if (!DecodeRpcOperation(one, &frame.requestId, &frame.call) &&
+        !DecodeFrame(one, &frame.frame.emplace(), why))
+      return false;
+    bytes.remove_prefix(length);
+  }
+  if (incoming_.empty()) {
+    *why = "empty message";
+    return false;
+  }
+  return true;
 }
 
 void ClientSession::Handshake(RoomCore& core, const Frame& frame) {
@@ -146,10 +178,7 @@ void ClientSession::Dispatch(RoomCore& core, Frame& frame) {
     }
     return Send(ResponseFrame(op, frame.requestId, error::kOk, PongReply{ping.clientTimeMs, WallMs()}));
   }
-  if (!TakeToken(core)) {
-    return Send(Frame{FrameKind::kResponse, frame.code, frame.requestId, error::kRateLimited,
-                      NoticeEvent{"operations above the rate limit are dropped"}.ToBody()});
-  }
+  if (!TakeToken(core)) return RefuseRateLimited(frame.code, frame.requestId);
   std::string why;
   auto invalid = [&] {
     Send(Frame{FrameKind::kResponse, frame.code, frame.requestId, error::kInvalidOperation,
@@ -209,6 +238,16 @@ void ClientSession::Dispatch(RoomCore& core, Frame& frame) {
       why = "unknown operation " + std::to_string(frame.code);
       return invalid();
   }
+}
+
+void ClientSession::RefuseRateLimited(int32_t code, int32_t requestId) {
+  Send(Frame{FrameKind::kResponse, code, requestId, error::kRateLimited,
+             NoticeEvent{"operations above the rate limit are dropped"}.ToBody()});
+}
+
+void ClientSession::DispatchRpc(RoomCore& core, int32_t requestId, RpcOp call) {
+  if (!TakeToken(core)) return RefuseRateLimited(static_cast<int32_t>(Op::kRpc), requestId);
+  core.Rpc(*this, requestId, std::move(call));
 }
 
 void ClientSession::OnClose() {

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/wire/frame.h"
+#include "platform/wire/messages.h"
 #include "services/server/websocket_endpoint.h"
 
 namespace ruvo::room {
@@ -64,6 +67,19 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   bool TakeToken(const RoomCore& core);
   void Handshake(RoomCore& core, const wire::Frame& frame);
   void Dispatch(RoomCore& core, wire::Frame& frame);
+  void DispatchRpc(RoomCore& core, int32_t requestId, wire::RpcOp call);
+  void RefuseRateLimited(int32_t code, int32_t requestId);
+  // Splits one message into its frames (into incoming_); false, with `why`, when any of them is malformed.
+  bool Decode(std::string_view bytes, std::string* why);
+
+  // A frame of the message being handled: an RPC operation read by the relay's own decoder (`call`), or
+  // any other frame as the general decoder reads it (`frame`). The list keeps its capacity between messages.
+  struct Incoming {
+    int32_t requestId = 0;
+    wire::RpcOp call;
+    std::optional<wire::Frame> frame;  // empty for an RPC read into `call`
+  };
+  std::vector<Incoming> incoming_;
 
   mutable std::mutex bindMutex_;
   Binding binding_;

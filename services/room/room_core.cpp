@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/wire/relay_codec.h"
 #include "services/cluster/redis_client.h"
 #include "services/room/client_session.h"
 
@@ -241,8 +242,7 @@ std::vector<std::string> RoomCore::EntryFrames(const Room& room, int32_t actor, 
   frames.reserve(1 + room.buffer.size());
   frames.push_back(EncodeFrame(ResponseFrame(op, requestId, error::kOk, snapshot)));
   for (const auto& call : room.buffer) {
-    frames.push_back(
-        EncodeFrame(EventFrame(Event::kRpc, RpcEvent{call.sender, call.method, call.args, true})));
+    frames.push_back(EncodeRpcEventFrame(RpcEvent{call.sender, call.method, call.args, true}));
   }
   return frames;
 }
@@ -689,7 +689,8 @@ void RoomCore::Rpc(ClientSession& session, int32_t requestId, RpcOp op) {
     room.buffer.push_back(BufferedRpc{event.sender, event.method, event.args, bytes});
     room.bufferBytes += bytes;
   }
-  std::string bytes = EncodeFrame(EventFrame(Event::kRpc, event));
+  // Written once, straight from the call, and shared by every receiver.
+  std::string bytes = EncodeRpcEventFrame(event);
   if (op.target == RpcTarget::kActor) {
     auto target = room.members.find(op.targetActor);
     if (target != room.members.end() && target->second.session) target->second.session->SendBytes(bytes);
@@ -719,7 +720,7 @@ void RoomCore::SetMaster(ClientSession& session, int32_t requestId, const SetMas
 }
 
 void RoomCore::SetNickname(ClientSession& session, int32_t requestId, const SetNicknameOp& op) {
-  session.nickname = op.nickname;  // own strand, like every reader of it
+  session.nickname = op.nickname;  // own I/O thread, like every reader of it
   session.Send(ErrorResponseFrame(Op::kSetNickname, requestId, error::kOk));
   auto own = LockOwnRoom(session);
   if (!own.room) return;

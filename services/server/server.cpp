@@ -324,7 +324,10 @@ class Server::Listener : public std::enable_shared_from_this<Server::Listener> {
   }
   void Accept() {
     net::io_context& next = *ios_[nextContext_++ % ios_.size()];
-    acceptor_.async_accept(net::make_strand(next),
+    // Each I/O context has exactly one thread, which already runs a connection's handlers one at a time, so
+    // a connection needs no strand of its own; without one its executor fits inside the type-erased executor
+    // every asynchronous operation copies, instead of being allocated anew for each.
+    acceptor_.async_accept(next.get_executor(),
                            [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
                              if (ec == net::error::operation_aborted || !self->acceptor_.is_open()) return;
                              if (ec) return self->RetryLater(ec);

@@ -6,7 +6,7 @@
 //   };
 //   server.AddWebSocket("/chat", std::move(endpoint));
 //
-// The server makes one handler per accepted connection and calls it on that connection's strand: never
+// The server makes one handler per accepted connection and calls it on that connection's I/O thread: never
 // two calls at once for one connection, OnMessage in arrival order, OnClose exactly once at the end (peer
 // closed, timeout, error, Close() or server stop). After OnClose the handler is destroyed. Handlers of
 // different connections run in parallel on the I/O pool, so state shared between connections needs its

@@ -120,14 +120,33 @@ void WebSocketSession::Send(std::string message, bool binary) {
 }
 
 void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bool binary) {
-  net::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), binary,
-                                 inboundAt = handlingFrameFrom]() mutable {
-    self->Enqueue({std::move(message), binary, inboundAt});
-  });
+  // Messages wait in `handedOver_` until this connection's I/O thread takes them all at once: one post per
+  // run of messages instead of one per message, and a run that piles up while that thread is busy (a room's
+  // traffic under load) leaves in one write.
+  {
+    std::lock_guard lock(handOverMutex_);
+    handedOver_.push_back({std::move(message), binary, handlingFrameFrom});
+    if (takePosted_) return;
+    takePosted_ = true;
+  }
+  net::post(ws_.get_executor(), [self = shared_from_this()] { self->TakeHandedOver(); });
 }
 
-void WebSocketSession::Enqueue(Outgoing message) {
-  if (finished_ || closeReason_) return;
+void WebSocketSession::TakeHandedOver() {
+  {
+    std::lock_guard lock(handOverMutex_);
+    taking_.swap(handedOver_);
+    takePosted_ = false;
+  }
+  bool queued = false;
+  for (auto& message : taking_)
+    queued = Enqueue(std::move(message)) || queued;
+  taking_.clear();  // keeps its capacity for the next run
+  if (queued && !writing_) DoWrite();
+}
+
+bool WebSocketSession::Enqueue(Outgoing message) {
+  if (finished_ || closeReason_) return false;
   queuedBytes_ += message.bytes->size();
   if (queuedBytes_ > endpoint_.maxQueuedBytes) {
     spdlog::warn("websocket {} from {}: send queue above {} bytes, closing", id_, remoteAddress_,
@@ -137,11 +156,11 @@ void WebSocketSession::Enqueue(Outgoing message) {
       queue_.pop_back();
     queuedBytes_ = 0;
     RequestClose(websocket::close_code::policy_error, "send queue overflow");
-    return;
+    return false;
   }
   sent_.Add();
   queue_.push_back(std::move(message));
-  if (!writing_) DoWrite();
+  return true;
 }
 
 void WebSocketSession::DoWrite() {

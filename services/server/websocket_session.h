@@ -5,6 +5,7 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ class WebSocketSession : public WebSocketConnection,
   void OnAccept(boost::beast::error_code ec, const HttpRequest& upgrade);
   void DoRead();
   void OnRead(boost::beast::error_code ec);
-  void Enqueue(Outgoing message);
+  void TakeHandedOver();
+  // Queues one message (false: dropped, the connection is closing); the caller starts the write.
+  bool Enqueue(Outgoing message);
   void DoWrite();
   void OnWrite(boost::beast::error_code ec);
   void RequestClose(uint16_t code, std::string reason);
@@ -60,6 +63,11 @@ class WebSocketSession : public WebSocketConnection,
   std::string path_;
   uint64_t id_ = 0;
   std::unique_ptr<WebSocketHandler> handler_;
+  // Handed over by SendShared from any thread, taken on the connection's I/O thread; `taking_` only there.
+  std::mutex handOverMutex_;
+  std::vector<Outgoing> handedOver_;
+  bool takePosted_ = false;
+  std::vector<Outgoing> taking_;
   std::deque<Outgoing> queue_;
   // The running write: the first `inFlight_` messages of the queue, gathered into one frame and one
   // system call (the queue's elements stay put while it runs, so the views stay valid).

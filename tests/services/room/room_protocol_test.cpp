@@ -146,6 +146,66 @@ TEST_F(RoomProtocolTest, MalformedFrameClosesOnlyThatConnection) {
   EXPECT_TRUE(host.client.InRoom());
 }
 
+// RPC operations take the relay's own decoder; the rules around decoding must hold for them as for the
+// rest: nothing before the handshake, a message is taken whole or not at all, the rate limit, the answer
+// to a request id.
+TEST_F(RoomProtocolTest, RpcsKeepTheRulesOfEveryOtherOperation) {
+  const auto rpc = [](int32_t requestId, const std::string& method) {
+    return wire::EncodeFrame(wire::OperationFrame(
+        Op::kRpc, requestId, wire::RpcOp{method, wire::RpcTarget::kOthers, 0, {wire::Value(7)}}));
+  };
+  RawClient early(server_.Port());
+  early.SendBytes(rpc(1, "early"));
+  auto refused = early.Read();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->result, error::kHandshakeRequired);
+  while (early.Read()) {
+  }
+  EXPECT_TRUE(early.closed);
+
+  TestClient host("host");
+  ASSERT_TRUE(ConnectAll(server_.Port(), {&host}));
+  host.client.CreateRoom("r", Options(3));
+  ASSERT_TRUE(PumpUntil({&host}, [&] { return host.client.InRoom(); }));
+
+  // A good RPC in front of a frame that does not decode: the message is refused whole.
+  RawClient mixed(server_.Port());
+  JoinAsRaw(mixed, "mixed");
+  mixed.SendBytes(rpc(0, "lost") + std::string("\x95\x01\x08\x00\x00\x01", 6));
+  auto notice = mixed.ReadUntil(FrameKind::kEvent, Code(Event::kNotice));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->result, error::kMalformedFrame);
+  EXPECT_FALSE(mixed.Read());
+  EXPECT_TRUE(mixed.closed);
+
+  // Several RPCs in one message arrive in order; one with a request id is answered; the burst runs out.
+  RawClient raw(server_.Port());
+  JoinAsRaw(raw, "raw");
+  raw.SendBytes(rpc(0, "first") + rpc(0, "second") + rpc(9, "third"));
+  auto answered = raw.ReadUntil(FrameKind::kResponse, Code(Op::kRpc));
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->requestId, 9);
+  EXPECT_EQ(answered->result, error::kOk);
+  ASSERT_TRUE(PumpUntil({&host}, [&] { return host.rpcs.size() >= 3; }));
+  std::vector<std::string> methods;
+  for (const auto& seen : host.rpcs)
+    methods.push_back(seen.method);
+  EXPECT_EQ(methods, (std::vector<std::string>{"first", "second", "third"}))
+      << "nothing of the refused message";
+  std::string burst;
+  for (int i = 0; i < 12; ++i)
+    burst += rpc(100 + i, "flood");
+  raw.SendBytes(burst);
+  int limited = 0;
+  for (int i = 0; i < 12; ++i) {
+    auto reply = raw.ReadUntil(FrameKind::kResponse, Code(Op::kRpc));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->requestId, 100 + i);
+    limited += reply->result == error::kRateLimited;
+  }
+  EXPECT_GT(limited, 0);
+}
+
 TEST_F(RoomProtocolTest, WrongArgumentTypesAreRefusedWithoutClosing) {
   RawClient raw(server_.Port());
   ASSERT_TRUE(raw.Handshake(TicketFor("p")));

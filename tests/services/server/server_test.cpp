@@ -10,6 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "services/metrics/metrics.h"
 
@@ -35,6 +37,31 @@ class EchoHandler : public WebSocketHandler {
  private:
   std::shared_ptr<WebSocketConnection> connection_;
   std::atomic<int>* closes_;
+};
+
+// On "go", sends kPerThread messages "T:N;" from each of kThreads threads at once, the way the room
+// service's receivers get messages from many rooms' handlers.
+class FanInHandler : public WebSocketHandler {
+ public:
+  static constexpr int kThreads = 4;
+  static constexpr int kPerThread = 500;
+  explicit FanInHandler(std::shared_ptr<WebSocketConnection> connection)
+      : connection_(std::move(connection)) {}
+  void OnMessage(std::string_view, bool) override {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([this, t] {
+        for (int n = 0; n < kPerThread; ++n)
+          connection_->Send(std::to_string(t) + ":" + std::to_string(n) + ";");
+      });
+    }
+    for (auto& thread : threads)
+      thread.join();
+  }
+  void OnClose() override {}
+
+ private:
+  std::shared_ptr<WebSocketConnection> connection_;
 };
 
 class ServerTest : public ::testing::Test {
@@ -70,6 +97,12 @@ class ServerTest : public ::testing::Test {
       return std::make_unique<EchoHandler>(std::move(connection), &closes_);
     };
     server_->AddWebSocket("/echo", std::move(echo));
+    WebSocketEndpoint fanIn;
+    fanIn.coalesceBinary = true;
+    fanIn.factory = [](std::shared_ptr<WebSocketConnection> connection, const HttpRequest&) {
+      return std::make_unique<FanInHandler>(std::move(connection));
+    };
+    server_->AddWebSocket("/fan-in", std::move(fanIn));
     std::string why;
     ASSERT_TRUE(server_->Start(&why)) << why;
   }
@@ -215,6 +248,39 @@ TEST_F(ServerTest, WebSocketTrafficIsCountedInTheMetrics) {
   EXPECT_EQ(sent.Value(), sentBefore + 5);
   EXPECT_EQ(relay.Count(), relayBefore + 5);
   EXPECT_NE(registry.Render().find("ruvo_relay_latency_seconds_count{path=\"/echo\"}"), std::string::npos);
+}
+
+// Messages handed to one connection from several threads at once: none lost, none doubled, each thread's
+// in the order it sent them, however they were gathered into WebSocket messages.
+TEST_F(ServerTest, SendsFromManyThreadsArriveWholeAndInEachSendersOrder) {
+  auto& sent =
+      metrics::Registry::Global().CounterOf("ruvo_websocket_messages_sent_total", "", {{"path", "/fan-in"}});
+  const uint64_t sentBefore = sent.Value();
+  net::io_context io;
+  auto ws = OpenWebSocket(io, "/fan-in");
+  ws->binary(true);
+  ws->write(net::buffer(std::string("go")));
+  std::vector<int> next(FanInHandler::kThreads, 0);
+  int received = 0;
+  std::string pending;
+  while (received < FanInHandler::kThreads * FanInHandler::kPerThread) {
+    beast::flat_buffer buffer;
+    ws->read(buffer);
+    pending += beast::buffers_to_string(buffer.data());
+    for (size_t end; (end = pending.find(';')) != std::string::npos; pending.erase(0, end + 1)) {
+      const size_t colon = pending.find(':');
+      ASSERT_LT(colon, end) << pending;
+      const int thread = std::stoi(pending.substr(0, colon));
+      const int n = std::stoi(pending.substr(colon + 1, end - colon - 1));
+      ASSERT_EQ(n, next[thread]) << "thread " << thread;
+      ++next[thread];
+      ++received;
+    }
+  }
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(next, std::vector<int>(FanInHandler::kThreads, FanInHandler::kPerThread));
+  EXPECT_EQ(sent.Value(), sentBefore + FanInHandler::kThreads * FanInHandler::kPerThread);
+  ws->close(websocket::close_code::normal);
 }
 
 TEST_F(ServerTest, HandlerCloseSendsTheCodeToThePeer) {
