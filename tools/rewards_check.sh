@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What brings a player back, tried as a new player would on skin 0: one ruvo window under Xvfb and a
 # ruvo-server on 127.0.0.1. Day one: register, the daily reward window opens by itself, claim day 1;
-# the reward wheel: a paid spin the server draws; an offline table left through its quit dialog, and the
-# house ad over the menu. Day two: the server and the game start again a day later (libfaketime shifts
-# the wall clock of both), the launch's house ad, and the daily reward of day 2.
+# the reward wheel: a spin paid by watching a house video (or with coins when none is ready) that the
+# server draws; an offline table left through its quit dialog, and the house ad over the menu. Day two:
+# the server and the game start again a day later (libfaketime shifts the wall clock of both), the
+# launch's house ad, the daily reward of day 2 and the achievements panel.
 #
 #   tools/rewards_check.sh [--display :95] [--bin build/release/bin] [--out build/rewards_check]
 #
@@ -127,10 +128,17 @@ run() {
   tap day1 '/CloseRewardButton$' 1.5 10 || true
   shot day1_menu_after_claim
 
-  echo "== the reward wheel: a paid spin, drawn by the server"
+  echo "== the reward wheel: the paid button offers a house video (or takes coins); the server draws"
   tap day1 '/FreeRewardButton$' 1.5
   shot wheel_window
-  tap day1 '/PaidTurnButton$' 6.0
+  tap day1 '/PaidTurnButton$' 3.0
+  shot wheel_video
+  # A video's close button comes once it has run its server-given minimum; a spin paid with coins shows
+  # none.
+  if wait_control day1 '/HouseAdClose$' 40 2>/dev/null; then
+    tap day1 '/HouseAdClose$' 1.0
+  fi
+  sleep 7
   shot wheel_spun
   keys day1 Escape
   sleep 1.0
@@ -163,6 +171,12 @@ run() {
   shot day2_daily_window
   tap day2 '/DailyRewardsWindow/.*ClaimButton$' 1.5
   shot day2_daily_claimed
+  tap day2 '/CloseRewardButton$' 1.5 10 || keys day2 Escape
+
+  echo "== the achievements panel: the server's progress"
+  tap day2 '/AchievementsButton$' 2.5
+  wait_control day2 '/AchievementsWindow/' 10 || return 1
+  shot day2_achievements
 }
 
 if run; then
