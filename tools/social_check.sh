@@ -107,6 +107,12 @@ register() {  # client, name
   tap "$1" '/GuestLoginWindow/SubmitButton$'
   wait_for "$1" "^player " 1 30 || return 1
   wait_for "$1" "^screen MainMenuScreen" 1 20 || return 1
+  # A new player's daily reward window opens by itself; this check is about friends, so it is closed.
+  # A tap while it still slides in is dropped: it is tapped once its entry is over.
+  if wait_control "$1" '/DailyRewardsWindow/CloseButton$' 10 2>/dev/null; then
+    sleep 1.5
+    tap "$1" '/DailyRewardsWindow/CloseButton$' 1.5
+  fi
   sleep 1.5
 }
 
@@ -195,8 +201,17 @@ run() {
   wait_for b "^scene IntroScene" 2 30 || return 1
   sleep 2.5
   shot menus_after
-  tap a '/Social/LeaderboardButton$' 1.0
-  tap b '/Social/LeaderboardButton$' 1.0
+  # The break between games brings the house ad, closed once it has run; then the daily reward window,
+  # which opens again on every return to the menu until it is claimed.
+  for c in a b; do
+    if wait_control "$c" '/HouseAdClose$' 30 2>/dev/null; then tap "$c" '/HouseAdClose$' 1.5; fi
+    if wait_control "$c" '/DailyRewardsWindow/CloseButton$' 5 2>/dev/null; then
+      sleep 1.5
+      tap "$c" '/DailyRewardsWindow/CloseButton$' 1.5
+    fi
+  done
+  tap a '/Social/LeaderboardButton$' 1.0 || return 1
+  tap b '/Social/LeaderboardButton$' 1.0 || return 1
   sleep 2
   shot leaderboards
 }
