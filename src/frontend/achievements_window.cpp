@@ -5,7 +5,6 @@
 #include "frontend/ui_achievements_panel.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/canvas.h"
-#include "platform/canvas/scroll_view.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_build.h"
 #include "ui/ui_framework.h"
@@ -88,23 +87,7 @@ void BuildAchievementsWindow(GameObject& safeArea, IntroScreenUIController& c, G
   auto* panel = window->AddComponent<UIAchievementsPanel>();
   auto ref = panel->HandleAs<UIAchievementsPanel>();
   panel->controller = self;
-  // A masked scroll view under the title whose content the recycling list fills.
-  constexpr float top = 130, bottom = 36;
-  auto* view = AddRect(*window, "AchievementsList", {0.5f, 1}, {0, 0}, {0, 0});
-  auto& t = view->GetTransform();
-  t.SetAnchors({0, 0}, {1, 1});
-  t.SetPivot({0.5f, 1});
-  t.SetAnchoredPosition({0, -top});
-  t.SetSizeDelta({-80, -(top + bottom)});
-  AddImage(*view, {0, 0, 0, 0.25f}, 18)->raycastTarget = true;
-  view->AddComponent<canvas::RectMask>();
-  auto* scroll = view->AddComponent<canvas::ScrollRect>();
-  scroll->horizontal = false;
-  auto* content = AddRect(*view, "Content", {0, 1}, {0, 0}, {0, 0});
-  scroll->content = content->GetHandle();
-  auto* list = view->AddComponent<RecyclingList>();
-  list->scroll = scroll->HandleAs<canvas::ScrollRect>();
-  list->rowHeight = kRowHeight;
+  auto* list = List(*window, "AchievementsList", 130, 36, kRowHeight);
   list->makeRow = [](GameObject& parent, int i) { return MakeRow(parent, i); };
   list->fillRow = [ref](GameObject& row, int index) {
     if (ref) ref->UpdateContent(row, index);

@@ -12,6 +12,10 @@
 #include "ui/ui_button.h"
 #include "ui/ui_enums.h"
 
+namespace ruvo {
+class RecyclingList;
+}
+
 namespace ruvo::intro_build {
 
 using ZelkUiFramework::LKeys;
@@ -40,6 +44,11 @@ canvas::InputField* TextField(engine::GameObject& parent, const std::string& nam
 engine::GameObject* Window(engine::GameObject& safeArea, const std::string& name, UIWindows id,
                            engine::Vec2 size, LKeys title, IntroScreenUIController& controller,
                            std::function<void()> onClose);
+
+// A vertical list in `window` between `top` and `bottom` of it: a masked scroll view named `name`
+// whose content the returned RecyclingList fills with rows of `rowHeight`.
+RecyclingList* List(engine::GameObject& window, const std::string& name, float top, float bottom,
+                    float rowHeight);
 
 // A horizontal scroll view for a row of avatar tiles at `position` (top centre) of `window`: the view and
 // the content the tiles go under.

@@ -11,11 +11,13 @@
 #include "frontend/game_redirect_system.h"
 #include "frontend/intro_build.h"
 #include "frontend/mac_title_build.h"
+#include "frontend/recycling_list.h"
 #include "frontend/ui_social_panels.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/layout.h"
 #include "platform/canvas/screen.h"
+#include "platform/canvas/scroll_view.h"
 #include "platform/wire/fortune_wheel.h"
 #include "ui/sprite_library.h"
 #include "ui/ui_build.h"
@@ -131,6 +133,25 @@ GameObject* Window(GameObject& safeArea, const std::string& name, UIWindows id, 
   c.windows.push_back(ui->HandleAs<UIWindow>());
   window->SetActive(false);
   return window;
+}
+
+RecyclingList* List(GameObject& window, const std::string& name, float top, float bottom, float rowHeight) {
+  auto* view = AddRect(window, name, {0.5f, 1}, {0, 0}, {0, 0});
+  auto& t = view->GetTransform();
+  t.SetAnchors({0, 0}, {1, 1});
+  t.SetPivot({0.5f, 1});
+  t.SetAnchoredPosition({0, -top});
+  t.SetSizeDelta({-80, -(top + bottom)});
+  AddImage(*view, {0, 0, 0, 0.25f}, 18)->raycastTarget = true;
+  view->AddComponent<canvas::RectMask>();
+  auto* scroll = view->AddComponent<canvas::ScrollRect>();
+  scroll->horizontal = false;
+  auto* content = AddRect(*view, "Content", {0, 1}, {0, 0}, {0, 0});
+  scroll->content = content->GetHandle();
+  auto* list = view->AddComponent<RecyclingList>();
+  list->scroll = scroll->HandleAs<canvas::ScrollRect>();
+  list->rowHeight = rowHeight;
+  return list;
 }
 
 }  // namespace intro_build

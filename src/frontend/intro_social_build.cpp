@@ -12,7 +12,6 @@
 #include "net/room_network_manager.h"
 #include "platform/canvas/build.h"
 #include "platform/canvas/canvas.h"
-#include "platform/canvas/scroll_view.h"
 #include "ui/dialog_box.h"
 #include "ui/style_library.h"
 #include "ui/ui_build.h"
@@ -88,26 +87,6 @@ GameObject* RowBase(GameObject& content, const std::string& name) {
   return row;
 }
 
-// A list: a masked scroll view whose content the RecyclingList fills.
-RecyclingList* List(GameObject& window, const std::string& name, float top, float bottom, float rowHeight) {
-  auto* view = AddRect(window, name, {0.5f, 1}, {0, 0}, {0, 0});
-  auto& t = view->GetTransform();
-  t.SetAnchors({0, 0}, {1, 1});
-  t.SetPivot({0.5f, 1});
-  t.SetAnchoredPosition({0, -top});
-  t.SetSizeDelta({-80, -(top + bottom)});
-  AddImage(*view, {0, 0, 0, 0.25f}, 18)->raycastTarget = true;
-  view->AddComponent<canvas::RectMask>();
-  auto* scroll = view->AddComponent<canvas::ScrollRect>();
-  scroll->horizontal = false;
-  auto* content = AddRect(*view, "Content", {0, 1}, {0, 0}, {0, 0});
-  scroll->content = content->GetHandle();
-  auto* list = view->AddComponent<RecyclingList>();
-  list->scroll = scroll->HandleAs<canvas::ScrollRect>();
-  list->rowHeight = rowHeight;
-  return list;
-}
-
 void BuildLeaderboardWindow(GameObject& safe, IntroScreenUIController& c) {
   auto self = c.HandleAs<IntroScreenUIController>();
   auto* window = intro_build::Window(safe, "LeaderboardWindow", UIWindows::LeaderboardWindow, {1000, 760},
@@ -132,7 +111,7 @@ void BuildLeaderboardWindow(GameObject& safe, IntroScreenUIController& c) {
                           })
           ->HandleAs<ZelkUiFramework::UIButton>();
   for (bool weekly : {false, true}) {
-    auto* list = List(*window, weekly ? "WeeklyList" : "GlobalList", 230, 36, 104);
+    auto* list = intro_build::List(*window, weekly ? "WeeklyList" : "GlobalList", 230, 36, 104);
     list->makeRow = [](GameObject& content, int i) {
       auto* row = RowBase(content, "Row" + std::to_string(i));
       auto* ui = row->AddComponent<UISocialRow>();
@@ -173,7 +152,7 @@ void BuildFriendsWindow(GameObject& safe, IntroScreenUIController& c) {
                       {360, 84}, [self] {
                         if (self) self->ShowWindow(UIWindows::AddFriendWindow);
                       });
-  auto* list = List(*window, "FriendsList", 230, 36, 104);
+  auto* list = intro_build::List(*window, "FriendsList", 230, 36, 104);
   list->makeRow = [ref](GameObject& content, int i) {
     auto* row = RowBase(content, "Row" + std::to_string(i));
     auto* ui = row->AddComponent<UISocialRow>();
