@@ -36,6 +36,7 @@ services::WebSocketEndpoint RoomService::Endpoint() {
   endpoint.idleTimeout = core_->Options().idleTimeout;
   endpoint.maxQueuedBytes = core_->Options().sendQueueBytes;
   endpoint.coalesceBinary = true;
+  endpoint.writeDelay = core_->Options().writeDelay;
   std::weak_ptr<RoomCore> weak = core_;
   endpoint.factory = [weak](std::shared_ptr<services::WebSocketConnection> connection,
                             const services::HttpRequest&) -> std::unique_ptr<services::WebSocketHandler> {
@@ -81,6 +82,7 @@ bool RoomServiceOptions::FromJson(const nlohmann::json& section, RoomServiceOpti
                                                "max_frame_bytes",
                                                "close_frame_bytes",
                                                "send_queue_bytes",
+                                               "write_delay_us",
                                                "operations_per_second",
                                                "operation_burst",
                                                "room_creations_per_minute",
@@ -114,6 +116,7 @@ bool RoomServiceOptions::FromJson(const nlohmann::json& section, RoomServiceOpti
     o.maxFrameBytes = section.value("max_frame_bytes", o.maxFrameBytes);
     o.closeFrameBytes = section.value("close_frame_bytes", o.closeFrameBytes);
     o.sendQueueBytes = section.value("send_queue_bytes", o.sendQueueBytes);
+    o.writeDelay = std::chrono::microseconds(section.value("write_delay_us", o.writeDelay.count()));
     o.operationsPerSecond = section.value("operations_per_second", o.operationsPerSecond);
     o.operationBurst = section.value("operation_burst", o.operationBurst);
     o.roomCreationsPerMinute = section.value("room_creations_per_minute", o.roomCreationsPerMinute);
@@ -143,6 +146,10 @@ bool RoomServiceOptions::FromJson(const nlohmann::json& section, RoomServiceOpti
         o.failedJoinsPerMinutePerAddress < 0 || o.operationBurst < 1 || o.idleTimeout.count() < 100 ||
         o.handshakeTimeout.count() < 100) {
       *whyNot = "TTLs must not be negative, rates must be positive and timeouts at least 100 ms";
+      return false;
+    }
+    if (o.writeDelay.count() < 0 || o.writeDelay > kMaxWriteDelay) {
+      *whyNot = "write_delay_us must be 0 to " + std::to_string(kMaxWriteDelay.count());
       return false;
     }
     if (o.maxFrameBytes > o.closeFrameBytes) {

@@ -32,6 +32,10 @@ struct RoomServiceOptions {
   // What may wait to be written to one connection; more closes it. A join whose snapshot and buffered
   // calls together exceed half of it is refused (32716) and that room leaves matchmaking.
   size_t sendQueueBytes = 8 << 20;
+  // How long a message to a peer waits for others to the same peer before its write starts: the two calls
+  // of a move, and what other seats send meanwhile, then leave in one system call. Up to kMaxWriteDelay.
+  std::chrono::microseconds writeDelay{500};
+  static constexpr std::chrono::microseconds kMaxWriteDelay{50'000};
   double operationsPerSecond = 50;  // sustained operations of one connection (pings not counted)
   double operationBurst = 100;
   // Per player (session ticket), over all its connections, and per address (32706).

@@ -60,6 +60,9 @@ struct WebSocketEndpoint {
   // (up to 64 KiB): one system call instead of many when a peer falls behind. Only for protocols whose
   // frames delimit themselves.
   bool coalesceBinary = false;
+  // How long a message may wait for more to the same peer before its write starts; 0 waits only for the
+  // handlers the I/O thread already has ready. A longer wait trades that much latency for fewer writes.
+  std::chrono::microseconds writeDelay{0};
 };
 
 }  // namespace ruvo::services

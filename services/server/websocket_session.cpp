@@ -14,6 +14,18 @@ namespace {
 // While an I/O thread runs a handler for a received frame: when that frame arrived. What the handler sends
 // meanwhile is a relay of it, and its latency is measured from then to the end of its write.
 thread_local std::chrono::steady_clock::time_point handlingFrameFrom{};
+
+// A gathered write's buffers as a sequence that refers to the session's list instead of owning a copy: the
+// write's composed operations copy their buffer sequence several times, and each copy of a vector
+// allocates. The list stays untouched until the write has ended.
+struct GatheredBuffers {
+  using value_type = net::const_buffer;
+  using const_iterator = const net::const_buffer*;
+  const_iterator first;
+  const_iterator last;
+  const_iterator begin() const { return first; }
+  const_iterator end() const { return last; }
+};
 }  // namespace
 
 WebSocketSession::WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSocketEndpoint& endpoint,
@@ -45,6 +57,8 @@ WebSocketSession::~WebSocketSession() {
 void WebSocketSession::Run(HttpRequest upgrade) {
   id_ = registry_->Add(weak_from_this());
   beast::get_lowest_layer(ws_).expires_never();
+  // The WebSocket keeps its own handshake and idle timeouts.
+  ws_.next_layer().UseSocketDirectly();
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = std::chrono::seconds(10);
   timeout.idle_timeout = endpoint_.idleTimeout;
@@ -133,6 +147,29 @@ void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bo
 }
 
 void WebSocketSession::TakeHandedOver() {
+  if (!Take() || writing_ || flushPosted_) return;
+  // The write waits for the endpoint's write delay, or else for one pass of the I/O thread's ready
+  // handlers: the messages that reach this peer meanwhile (a move is two calls in a row) leave with it in
+  // one write. Over loopback a write completes at once, so without the wait every message cost a system
+  // call of its own.
+  flushPosted_ = true;
+  if (endpoint_.writeDelay.count() > 0) {
+    if (!writeBatch_)
+      writeBatch_ = &net::use_service<WriteBatch>(net::query(ws_.get_executor(), net::execution::context));
+    writeBatch_->Add(shared_from_this(), ws_.get_executor(), endpoint_.writeDelay);
+    return;
+  }
+  net::post(ws_.get_executor(), [self = shared_from_this()] { self->FlushBatched(); });
+}
+
+void WebSocketSession::FlushBatched() {
+  flushPosted_ = false;
+  if (finished_) return;
+  Take();
+  if (!writing_) DoWrite();
+}
+
+bool WebSocketSession::Take() {
   {
     std::lock_guard lock(handOverMutex_);
     taking_.swap(handedOver_);
@@ -142,7 +179,7 @@ void WebSocketSession::TakeHandedOver() {
   for (auto& message : taking_)
     queued = Enqueue(std::move(message)) || queued;
   taking_.clear();  // keeps its capacity for the next run
-  if (queued && !writing_) DoWrite();
+  return queued;
 }
 
 bool WebSocketSession::Enqueue(Outgoing message) {
@@ -185,7 +222,8 @@ void WebSocketSession::DoWrite() {
   }
   writing_ = true;
   ws_.binary(queue_.front().binary);
-  ws_.async_write(gather_, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
+  ws_.async_write(GatheredBuffers{gather_.data(), gather_.data() + gather_.size()},
+                  [self = shared_from_this()](beast::error_code ec, size_t) { self->OnWrite(ec); });
 }
 
 void WebSocketSession::OnWrite(beast::error_code ec) {

@@ -14,11 +14,13 @@
 #include "services/metrics/metrics.h"
 #include "services/server/connection_registry.h"
 #include "services/server/websocket_endpoint.h"
+#include "services/server/write_batch.h"
 
 namespace ruvo::services {
 
 class WebSocketSession : public WebSocketConnection,
                          public TrackedConnection,
+                         public BatchedWriter,
                          public std::enable_shared_from_this<WebSocketSession> {
  public:
   WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSocketEndpoint& endpoint,
@@ -35,6 +37,7 @@ class WebSocketSession : public WebSocketConnection,
 
   void Shutdown() override;
   void Abandon() override;
+  void FlushBatched() override;
 
  private:
   struct Outgoing {
@@ -46,7 +49,11 @@ class WebSocketSession : public WebSocketConnection,
   void OnAccept(boost::beast::error_code ec, const HttpRequest& upgrade);
   void DoRead();
   void OnRead(boost::beast::error_code ec);
+  // Moves the handed-over messages into the queue and has the next write start a little later
+  // (FlushBatched), so that what reaches this peer meanwhile joins it.
   void TakeHandedOver();
+  // Moves the handed-over messages into the queue; false when none was queued.
+  bool Take();
   // Queues one message (false: dropped, the connection is closing); the caller starts the write.
   bool Enqueue(Outgoing message);
   void DoWrite();
@@ -76,6 +83,8 @@ class WebSocketSession : public WebSocketConnection,
   size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool accepted_ = false;  // the handshake's answer is written; before that a close only waits
+  bool flushPosted_ = false;
+  WriteBatch* writeBatch_ = nullptr;  // this connection's I/O context's, once it waited on it
   bool closeStarted_ = false;
   bool finished_ = false;
   std::optional<boost::beast::websocket::close_reason> closeReason_;

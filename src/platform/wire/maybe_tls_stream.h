@@ -42,14 +42,22 @@ class MaybeTlsStream {
     layers_->tls->async_handshake(side, std::forward<Handler>(handler));
   }
 
+  // For a plain stream whose layer above keeps its own timeouts (a WebSocket's): reads and writes go to the
+  // socket itself, past the TCP stream's timeout machinery, whose operation wrappers cost an allocation
+  // each on a busy relay. The TCP stream's expiry no longer applies to them.
+  void UseSocketDirectly() { layers_->direct = true; }
   template <typename MutableBuffers, typename Handler>
   void async_read_some(const MutableBuffers& buffers, Handler&& handler) {
     if (layers_->tls) return layers_->tls->async_read_some(buffers, std::forward<Handler>(handler));
+    if (layers_->direct)
+      return layers_->tcp.socket().async_read_some(buffers, std::forward<Handler>(handler));
     layers_->tcp.async_read_some(buffers, std::forward<Handler>(handler));
   }
   template <typename ConstBuffers, typename Handler>
   void async_write_some(const ConstBuffers& buffers, Handler&& handler) {
     if (layers_->tls) return layers_->tls->async_write_some(buffers, std::forward<Handler>(handler));
+    if (layers_->direct)
+      return layers_->tcp.socket().async_write_some(buffers, std::forward<Handler>(handler));
     layers_->tcp.async_write_some(buffers, std::forward<Handler>(handler));
   }
 
@@ -74,6 +82,7 @@ class MaybeTlsStream {
     explicit Layers(boost::beast::tcp_stream stream) : tcp(std::move(stream)) {}
     boost::beast::tcp_stream tcp;
     std::optional<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls;
+    bool direct = false;
   };
   std::unique_ptr<Layers> layers_;
 };

@@ -1,7 +1,7 @@
 #include "platform/wire/msgpack_guard.h"
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
-#include <vector>
 
 namespace ruvo::wire {
 namespace {
@@ -50,7 +50,8 @@ bool CheckMsgpackShape(std::string_view bytes, size_t maxDepth, std::string* err
 size_t MsgpackValueLength(std::string_view bytes, size_t maxDepth, std::string* error) {
   Cursor in(bytes);
   // Items still expected at each open level; the root expects one.
-  std::vector<uint64_t> pending{1};
+  // Inline for the depths real frames have, so that checking a frame allocates nothing.
+  boost::container::small_vector<uint64_t, 16> pending{1};
   auto fail = [&](const char* what) -> size_t {
     *error = what;
     return 0;

@@ -29,6 +29,28 @@ class RoomServiceTest : public ::testing::Test {
   }
 };
 
+TEST(RoomServiceOptionsTest, TheWriteDelayIsReadInMicrosecondsAndBounded) {
+  struct Case {
+    const char* json;
+    bool accepted;
+    int64_t delayUs;
+  };
+  for (const Case& c :
+       {Case{R"({})", true, 500}, Case{R"({"write_delay_us": 0})", true, 0},
+        Case{R"({"write_delay_us": 50000})", true, 50'000}, Case{R"({"write_delay_us": -1})", false, 0},
+        Case{R"({"write_delay_us": 50001})", false, 0}}) {
+    room::RoomServiceOptions options;
+    std::string why;
+    ASSERT_EQ(room::RoomServiceOptions::FromJson(nlohmann::json::parse(c.json), &options, &why), c.accepted)
+        << c.json << ": " << why;
+    if (c.accepted) {
+      EXPECT_EQ(options.writeDelay.count(), c.delayUs) << c.json;
+    } else {
+      EXPECT_NE(why.find("write_delay_us"), std::string::npos) << c.json << ": " << why;
+    }
+  }
+}
+
 TEST_F(RoomServiceTest, CreatorIsActorOneAndMasterAndJoinersCountUp) {
   TestClient a("a"), b("b"), c("c");
   Seat("r", Options(4), {&a, &b, &c});

@@ -103,6 +103,13 @@ class ServerTest : public ::testing::Test {
       return std::make_unique<FanInHandler>(std::move(connection));
     };
     server_->AddWebSocket("/fan-in", std::move(fanIn));
+    WebSocketEndpoint batched;
+    batched.coalesceBinary = true;
+    batched.writeDelay = kBatchedWriteDelay;
+    batched.factory = [this](std::shared_ptr<WebSocketConnection> connection, const HttpRequest&) {
+      return std::make_unique<EchoHandler>(std::move(connection), &closes_);
+    };
+    server_->AddWebSocket("/batched", std::move(batched));
     std::string why;
     ASSERT_TRUE(server_->Start(&why)) << why;
   }
@@ -135,6 +142,8 @@ class ServerTest : public ::testing::Test {
     return ws;
   }
 
+  // Long, so that the second message of a test is surely handled within it.
+  static constexpr std::chrono::microseconds kBatchedWriteDelay{1'000'000};
   std::unique_ptr<Server> server_;
   std::atomic<int> closes_{0};
 };
@@ -280,6 +289,26 @@ TEST_F(ServerTest, SendsFromManyThreadsArriveWholeAndInEachSendersOrder) {
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(next, std::vector<int>(FanInHandler::kThreads, FanInHandler::kPerThread));
   EXPECT_EQ(sent.Value(), sentBefore + FanInHandler::kThreads * FanInHandler::kPerThread);
+  ws->close(websocket::close_code::normal);
+}
+
+TEST_F(ServerTest, AWriteDelayGathersWhatTheNextMessagesSendIntoOneWrite) {
+  net::io_context io;
+  auto ws = OpenWebSocket(io, "/batched");
+  ws->binary(true);
+  const auto sent = std::chrono::steady_clock::now();
+  for (const char* part : {"ab", "cd", "ef"})
+    ws->write(net::buffer(std::string(part)));
+  beast::flat_buffer buffer;
+  ws->read(buffer);
+  // Each echo waited for the others; one message, in order, no earlier than the delay.
+  EXPECT_EQ(beast::buffers_to_string(buffer.data()), "abcdef");
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, kBatchedWriteDelay);
+  // The wait starts again with the next message: a lone echo still arrives.
+  ws->write(net::buffer(std::string("gh")));
+  buffer.clear();
+  ws->read(buffer);
+  EXPECT_EQ(beast::buffers_to_string(buffer.data()), "gh");
   ws->close(websocket::close_code::normal);
 }
 
