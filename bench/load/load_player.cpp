@@ -3,6 +3,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
+#include "platform/wire/msgpack_guard.h"
+#include "platform/wire/relay_codec.h"
+
 namespace ruvo::load {
 
 namespace beast = boost::beast;
@@ -70,27 +73,46 @@ void LoadPlayer::Write() {
 void LoadPlayer::Read() {
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
     if (ec) return self->Fail("connection: " + ec.message());
-    std::vector<wire::Frame> frames;
-    std::string why;
     const auto data = self->buffer_.cdata();
-    const bool ok = wire::DecodeFrames(std::string_view(static_cast<const char*>(data.data()), data.size()),
-                                       &frames, &why);
+    const bool ok = self->Deliver(std::string_view(static_cast<const char*>(data.data()), data.size()));
     self->buffer_.consume(self->buffer_.size());
-    if (!ok) return self->Fail("undecodable frame from the server: " + why);
-    for (const auto& frame : frames) {
-      if (self->dead_) return;
-      if (!self->handshaken_) {
-        if (frame.code != static_cast<int32_t>(wire::Op::kHandshake) || frame.result != wire::error::kOk) {
-          return self->Fail("handshake refused: " + std::string(wire::ErrorText(frame.result)));
-        }
-        self->handshaken_ = true;
-        if (self->handlers_.onReady) self->handlers_.onReady();
-      } else if (self->handlers_.onFrame) {
-        self->handlers_.onFrame(frame);
-      }
-    }
+    if (!ok) return;
     if (!self->dead_) self->Read();
   });
+}
+
+bool LoadPlayer::Deliver(std::string_view bytes) {
+  // One message may carry several frames; RPC events, nearly all of them, skip the general decoder.
+  std::string why;
+  while (!bytes.empty() && !dead_) {
+    const size_t length = wire::MsgpackValueLength(bytes, wire::kMaxFrameDepth, &why);
+    if (length == 0) break;
+    const std::string_view one = bytes.substr(0, length);
+    bytes.remove_prefix(length);
+    wire::RpcEvent call;
+    if (handshaken_ && wire::DecodeRpcEvent(one, &call)) {
+      if (handlers_.onRpc) handlers_.onRpc(call);
+      continue;
+    }
+    wire::Frame frame;
+    if (!wire::DecodeFrame(one, &frame, &why)) break;
+    if (!handshaken_) {
+      if (frame.code != static_cast<int32_t>(wire::Op::kHandshake) || frame.result != wire::error::kOk) {
+        Fail("handshake refused: " + std::string(wire::ErrorText(frame.result)));
+        return false;
+      }
+      handshaken_ = true;
+      if (handlers_.onReady) handlers_.onReady();
+    } else if (handlers_.onFrame) {
+      handlers_.onFrame(frame);
+    }
+  }
+  if (dead_) return false;
+  if (!bytes.empty()) {
+    Fail("undecodable frame from the server: " + why);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ruvo::load

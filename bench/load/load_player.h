@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/wire/messages.h"
 
@@ -20,6 +21,8 @@ class LoadPlayer : public std::enable_shared_from_this<LoadPlayer> {
   struct Handlers {
     std::function<void()> onReady;  // handshake accepted
     std::function<void(const wire::Frame&)> onFrame;
+    // An RPC event, read without the general decoder's JSON document so that the generator stays light.
+    std::function<void(const wire::RpcEvent&)> onRpc;
     std::function<void(const std::string& why)> onError;  // once; the player is dead afterwards
   };
 
@@ -32,6 +35,8 @@ class LoadPlayer : public std::enable_shared_from_this<LoadPlayer> {
  private:
   void Fail(const std::string& why);
   void Read();
+  // Hands every frame of one message to the handlers; false once the player is dead.
+  bool Deliver(std::string_view bytes);
   void Write();
 
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;

@@ -43,6 +43,9 @@ struct Stats {
   struct Shard {
     std::mutex mutex;
     std::vector<uint32_t> latenciesUs;
+    // How late the generator itself started each measured move: its own stalls, counted in the latencies
+    // above too, shown apart so that a slow generator is not read as a slow server.
+    std::vector<uint32_t> senderLateUs;
   };
   Shard shards[kShards];
   std::atomic<int64_t> delivered{0};
@@ -70,6 +73,12 @@ struct Stats {
     std::lock_guard lock(s.mutex);
     s.latenciesUs.push_back(static_cast<uint32_t>(latency));
   }
+  void RecordSenderLate(size_t shard, int32_t intendedUs) {
+    const int32_t late = std::max(0, NowUs() - intendedUs);
+    Shard& s = shards[shard % kShards];
+    std::lock_guard lock(s.mutex);
+    s.senderLateUs.push_back(static_cast<uint32_t>(late));
+  }
 };
 
 class Table : public std::enable_shared_from_this<Table> {
@@ -89,6 +98,9 @@ class Table : public std::enable_shared_from_this<Table> {
       };
       handlers.onFrame = [weak, seat](const wire::Frame& frame) {
         if (auto self = weak.lock()) self->OnFrame(seat, frame);
+      };
+      handlers.onRpc = [weak, seat](const wire::RpcEvent& event) {
+        if (auto self = weak.lock()) self->OnRpc(seat, event);
       };
       handlers.onError = [weak](const std::string& why) {
         if (auto self = weak.lock()) self->Error(why);
@@ -174,7 +186,15 @@ class Table : public std::enable_shared_from_this<Table> {
     if (frame.code != static_cast<int32_t>(wire::Event::kRpc)) return;
     wire::RpcEvent event;
     std::string why;
-    if (!wire::RpcEvent::FromBody(frame.body, &event, &why) || event.args.empty()) {
+    if (!wire::RpcEvent::FromBody(frame.body, &event, &why)) {
+      stats_.errors.fetch_add(1);
+      return;
+    }
+    OnRpc(seat, event);
+  }
+
+  void OnRpc(int seat, const wire::RpcEvent& event) {
+    if (event.args.empty()) {
       stats_.errors.fetch_add(1);
       return;
     }
@@ -206,6 +226,7 @@ class Table : public std::enable_shared_from_this<Table> {
         std::chrono::duration_cast<std::chrono::microseconds>(next_ - stats_.epoch).count());
     auto& player = players_[seat];
     const bool counted = stats_.Measured(intendedUs);
+    if (counted) stats_.RecordSenderLate(static_cast<size_t>(index_), intendedUs);
     player->Send(wire::OperationFrame(
         wire::Op::kRpc, 0,
         wire::RpcOp{"discardSlotTap",
@@ -362,10 +383,17 @@ int main(int argc, char** argv) {
   for (auto& t : pool)
     t.join();
 
-  std::vector<uint32_t> latencies;
+  std::vector<uint32_t> latencies, senderLate;
   for (auto& shard : stats.shards) {
     std::lock_guard lock(shard.mutex);
     latencies.insert(latencies.end(), shard.latenciesUs.begin(), shard.latenciesUs.end());
+    senderLate.insert(senderLate.end(), shard.senderLateUs.begin(), shard.senderLateUs.end());
+  }
+  if (!senderLate.empty()) {
+    std::sort(senderLate.begin(), senderLate.end());
+    std::cerr << "moves started late by the generator: p99 "
+              << senderLate[std::min(senderLate.size() - 1, senderLate.size() * 99 / 100)] / 1000.0
+              << " ms, max " << senderLate.back() / 1000.0 << " ms\n";
   }
   double p99 = 0, p50 = 0;
   if (!latencies.empty()) {

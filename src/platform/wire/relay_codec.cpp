@@ -454,4 +454,61 @@ bool DecodeRpcOperation(std::string_view bytes, int32_t* requestId, RpcOp* op) {
   return true;
 }
 
+bool DecodeRpcEvent(std::string_view bytes, RpcEvent* event) {
+  MsgpackReader in(bytes);
+  uint64_t items = 0;
+  int64_t kind = 0;
+  int64_t code = 0;
+  int32_t requestId = 0;
+  int32_t result = 0;
+  if (!in.Array(&items) || items != 5 || !in.Int(&kind) || kind != static_cast<int32_t>(FrameKind::kEvent) ||
+      !in.Int(&code) || code != static_cast<int32_t>(Event::kRpc) || !in.Int32(&requestId) ||
+      !in.Int32(&result)) {
+    return false;
+  }
+  uint64_t fields = 0;
+  if (!in.Map(&fields)) return false;
+  bool seenMethod = false, seenSender = false, seenReplayed = false;
+  std::string_view letters;
+  bool seenLetters = false, seenValues = false;
+  RpcEvent out;
+  for (uint64_t i = 0; i < fields; ++i) {
+    std::string_view key;
+    if (!in.Str(&key)) return false;
+    if (key == "m") {
+      std::string_view method;
+      if (seenMethod || !in.Str(&method) || method.size() > kMaxNameBytes) return false;
+      out.method = method;
+      seenMethod = true;
+    } else if (key == "s") {
+      int64_t sender = 0;
+      if (seenSender || !in.Int(&sender) || sender < 1 || sender > INT32_MAX) return false;
+      out.sender = static_cast<int32_t>(sender);
+      seenSender = true;
+    } else if (key == "rp") {
+      if (seenReplayed || !in.Bool(&out.replayed)) return false;
+      seenReplayed = true;
+    } else if (key == "t") {
+      if (seenLetters || !in.Str(&letters) || letters.size() > kReadLimits.maxValues) return false;
+      seenLetters = true;
+    } else if (key == "v") {
+      // As for operations: the letters come first in every frame the codecs write.
+      uint64_t count = 0;
+      if (seenValues || !seenLetters || !in.Array(&count) || count != letters.size()) return false;
+      out.args.reserve(letters.size());
+      for (char letter : letters) {
+        Value value;
+        if (!ReadValue(in, letter, &value)) return false;
+        out.args.push_back(std::move(value));
+      }
+      seenValues = true;
+    } else {
+      return false;
+    }
+  }
+  if (!in.AtEnd() || !seenMethod || !seenSender || seenLetters != seenValues) return false;
+  *event = std::move(out);
+  return true;
+}
+
 }  // namespace ruvo::wire

@@ -19,4 +19,8 @@ std::string EncodeRpcEventFrame(const RpcEvent& event);
 // its own explanation), so this never accepts what that one would refuse nor changes what it reports.
 bool DecodeRpcOperation(std::string_view bytes, int32_t* requestId, RpcOp* op);
 
+// The same for an RPC event, for receivers of a busy room's traffic (the load generator): true only for an
+// RPC event in the shape the relay writes it, read with every check RpcEvent::FromBody makes.
+bool DecodeRpcEvent(std::string_view bytes, RpcEvent* event);
+
 }  // namespace ruvo::wire

@@ -73,6 +73,11 @@ TEST(RelayCodec, RpcEventFramesAreByteForByteTheGeneralCodecs) {
     EXPECT_EQ(back.replayed, event.replayed) << name;
     EXPECT_EQ(back.method, event.method) << name;
     ASSERT_EQ(back.args.size(), event.args.size()) << name;
+    // The receivers' own reader takes every one of them back whole (compared through its bytes, which
+    // compares NaN arguments by their bits).
+    RpcEvent read;
+    ASSERT_TRUE(DecodeRpcEvent(fast, &read)) << name;
+    EXPECT_EQ(EncodeRpcEventFrame(read), fast) << name;
   }
   // Past 65 535 items an array takes a 32-bit count (more than a frame may carry, so only the bytes).
   const RpcEvent longArray{1, "long", {Value(std::vector<int32_t>(70000, 1))}, false};
@@ -255,6 +260,39 @@ TEST(RelayCodec, NeverAcceptsWhatTheGeneralDecoderRefusesOrReadsItDifferently) {
     ASSERT_TRUE(general) << "round " << round;
     EXPECT_EQ(requestId, general->requestId) << "round " << round;
     ExpectSameCall(fast, general->op, "round " + std::to_string(round));
+  }
+  EXPECT_GT(accepted, 100) << "the damage should leave many frames readable";
+}
+
+TEST(RelayCodec, TheEventReaderNeverAcceptsWhatTheGeneralDecoderRefusesOrReadsItDifferently) {
+  const RpcEvent sent{3, "shareDeck", EveryType().args, true};
+  const std::string clean = EncodeRpcEventFrame(sent);
+  // Other frames are left to the general decoder.
+  RpcEvent read;
+  EXPECT_FALSE(DecodeRpcEvent(EncodeFrame(OperationFrame(Op::kRpc, 1, EveryType())), &read));
+  EXPECT_FALSE(DecodeRpcEvent(EncodeFrame(EventFrame(Event::kNotice, NoticeEvent{"x"})), &read));
+  std::mt19937 random(20261226);
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes = clean;
+    const int flips = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < flips; ++i)
+      bytes[random() % bytes.size()] = static_cast<char>(random());
+    if (random() % 8 == 0) bytes.resize(random() % bytes.size());
+    std::string why;
+    const size_t length = MsgpackValueLength(bytes, kMaxFrameDepth, &why);
+    if (length == 0) continue;
+    bytes.resize(length);
+    RpcEvent fast;
+    if (!DecodeRpcEvent(bytes, &fast)) continue;
+    ++accepted;
+    Frame frame;
+    RpcEvent general;
+    ASSERT_TRUE(DecodeFrame(bytes, &frame, &why)) << "round " << round << ": " << why;
+    ASSERT_EQ(frame.kind, FrameKind::kEvent) << "round " << round;
+    ASSERT_EQ(frame.code, static_cast<int32_t>(Event::kRpc)) << "round " << round;
+    ASSERT_TRUE(RpcEvent::FromBody(frame.body, &general, &why)) << "round " << round << ": " << why;
+    EXPECT_EQ(EncodeRpcEventFrame(fast), EncodeRpcEventFrame(general)) << "round " << round;
   }
   EXPECT_GT(accepted, 100) << "the damage should leave many frames readable";
 }
