@@ -393,24 +393,54 @@ bool ReadValue(MsgpackReader& in, char letter, Value* out) {
   }
 }
 
+// `[kind, code, requestId, result, body]` of an RPC frame of `kind` and `code`, up to the body map's size.
+bool ReadRpcHead(MsgpackReader& in, FrameKind kind, int32_t code, int32_t* requestId, uint64_t* fields) {
+  uint64_t items = 0;
+  int64_t readKind = 0;
+  int64_t readCode = 0;
+  int32_t result = 0;
+  return in.Array(&items) && items == 5 && in.Int(&readKind) && readKind == static_cast<int32_t>(kind) &&
+         in.Int(&readCode) && readCode == code && in.Int32(requestId) && in.Int32(&result) && in.Map(fields);
+}
+
+// A body's typed argument list: the letters ("t"), then the values ("v"), each at most once. The letters
+// come first in every frame the codecs write (their keys are sorted); other orders are left to them.
+class TypedArgsReader {
+ public:
+  bool Letters(MsgpackReader& in) {
+    if (seenLetters_ || !in.Str(&letters_) || letters_.size() > kReadLimits.maxValues) return false;
+    seenLetters_ = true;
+    return true;
+  }
+  bool Values(MsgpackReader& in, wire::Values* out) {
+    uint64_t count = 0;
+    if (seenValues_ || !seenLetters_ || !in.Array(&count) || count != letters_.size()) return false;
+    out->reserve(letters_.size());
+    for (char letter : letters_) {
+      Value value;
+      if (!ReadValue(in, letter, &value)) return false;
+      out->push_back(std::move(value));
+    }
+    seenValues_ = true;
+    return true;
+  }
+  bool Complete() const { return seenLetters_ == seenValues_; }
+
+ private:
+  std::string_view letters_;
+  bool seenLetters_ = false;
+  bool seenValues_ = false;
+};
+
 }  // namespace
 
 bool DecodeRpcOperation(std::string_view bytes, int32_t* requestId, RpcOp* op) {
   MsgpackReader in(bytes);
-  uint64_t items = 0;
-  int64_t kind = 0;
-  int64_t code = 0;
-  int32_t result = 0;
-  if (!in.Array(&items) || items != 5 || !in.Int(&kind) ||
-      kind != static_cast<int32_t>(FrameKind::kOperation) || !in.Int(&code) ||
-      code != static_cast<int32_t>(Op::kRpc) || !in.Int32(requestId) || !in.Int32(&result)) {
-    return false;
-  }
   uint64_t fields = 0;
-  if (!in.Map(&fields)) return false;
+  if (!ReadRpcHead(in, FrameKind::kOperation, static_cast<int32_t>(Op::kRpc), requestId, &fields))
+    return false;
   bool seenMethod = false, seenTarget = false, seenActor = false;
-  std::string_view letters;
-  bool seenLetters = false, seenValues = false;
+  TypedArgsReader args;
   RpcOp out;
   for (uint64_t i = 0; i < fields; ++i) {
     std::string_view key;
@@ -431,24 +461,14 @@ bool DecodeRpcOperation(std::string_view bytes, int32_t* requestId, RpcOp* op) {
       out.targetActor = static_cast<int32_t>(actor);
       seenActor = true;
     } else if (key == "t") {
-      if (seenLetters || !in.Str(&letters) || letters.size() > kReadLimits.maxValues) return false;
-      seenLetters = true;
+      if (!args.Letters(in)) return false;
     } else if (key == "v") {
-      // The letters come first in every frame the codec writes (its keys are sorted); others are left to it.
-      uint64_t count = 0;
-      if (seenValues || !seenLetters || !in.Array(&count) || count != letters.size()) return false;
-      out.args.reserve(letters.size());
-      for (char letter : letters) {
-        Value value;
-        if (!ReadValue(in, letter, &value)) return false;
-        out.args.push_back(std::move(value));
-      }
-      seenValues = true;
+      if (!args.Values(in, &out.args)) return false;
     } else {
       return false;
     }
   }
-  if (!in.AtEnd() || !seenMethod || !seenTarget || seenLetters != seenValues) return false;
+  if (!in.AtEnd() || !seenMethod || !seenTarget || !args.Complete()) return false;
   if (out.target == RpcTarget::kActor && out.targetActor < 1) return false;
   *op = std::move(out);
   return true;
@@ -456,21 +476,12 @@ bool DecodeRpcOperation(std::string_view bytes, int32_t* requestId, RpcOp* op) {
 
 bool DecodeRpcEvent(std::string_view bytes, RpcEvent* event) {
   MsgpackReader in(bytes);
-  uint64_t items = 0;
-  int64_t kind = 0;
-  int64_t code = 0;
   int32_t requestId = 0;
-  int32_t result = 0;
-  if (!in.Array(&items) || items != 5 || !in.Int(&kind) || kind != static_cast<int32_t>(FrameKind::kEvent) ||
-      !in.Int(&code) || code != static_cast<int32_t>(Event::kRpc) || !in.Int32(&requestId) ||
-      !in.Int32(&result)) {
-    return false;
-  }
   uint64_t fields = 0;
-  if (!in.Map(&fields)) return false;
+  if (!ReadRpcHead(in, FrameKind::kEvent, static_cast<int32_t>(Event::kRpc), &requestId, &fields))
+    return false;
   bool seenMethod = false, seenSender = false, seenReplayed = false;
-  std::string_view letters;
-  bool seenLetters = false, seenValues = false;
+  TypedArgsReader args;
   RpcEvent out;
   for (uint64_t i = 0; i < fields; ++i) {
     std::string_view key;
@@ -489,24 +500,14 @@ bool DecodeRpcEvent(std::string_view bytes, RpcEvent* event) {
       if (seenReplayed || !in.Bool(&out.replayed)) return false;
       seenReplayed = true;
     } else if (key == "t") {
-      if (seenLetters || !in.Str(&letters) || letters.size() > kReadLimits.maxValues) return false;
-      seenLetters = true;
+      if (!args.Letters(in)) return false;
     } else if (key == "v") {
-      // As for operations: the letters come first in every frame the codecs write.
-      uint64_t count = 0;
-      if (seenValues || !seenLetters || !in.Array(&count) || count != letters.size()) return false;
-      out.args.reserve(letters.size());
-      for (char letter : letters) {
-        Value value;
-        if (!ReadValue(in, letter, &value)) return false;
-        out.args.push_back(std::move(value));
-      }
-      seenValues = true;
+      if (!args.Values(in, &out.args)) return false;
     } else {
       return false;
     }
   }
-  if (!in.AtEnd() || !seenMethod || !seenSender || seenLetters != seenValues) return false;
+  if (!in.AtEnd() || !seenMethod || !seenSender || !args.Complete()) return false;
   *event = std::move(out);
   return true;
 }

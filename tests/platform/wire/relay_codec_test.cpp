@@ -235,6 +235,21 @@ TEST(RelayCodec, LeavesEveryOtherFrameToTheGeneralDecoder) {
   }
 }
 
+// `clean` with one to three bytes overwritten and sometimes cut short, as the session hands it over: the
+// single value the structural check delimits; nullopt where that check refuses it.
+std::optional<std::string> Damaged(const std::string& clean, std::mt19937& random) {
+  std::string bytes = clean;
+  const int flips = 1 + static_cast<int>(random() % 3);
+  for (int i = 0; i < flips; ++i)
+    bytes[random() % bytes.size()] = static_cast<char>(random());
+  if (random() % 8 == 0) bytes.resize(random() % bytes.size());
+  std::string why;
+  const size_t length = MsgpackValueLength(bytes, kMaxFrameDepth, &why);
+  if (length == 0) return std::nullopt;
+  bytes.resize(length);
+  return bytes;
+}
+
 // Damaged frames from a fixed seed: whatever the relay's decoder accepts, the general one accepts too, and
 // reads the same call from it.
 TEST(RelayCodec, NeverAcceptsWhatTheGeneralDecoderRefusesOrReadsItDifferently) {
@@ -242,16 +257,9 @@ TEST(RelayCodec, NeverAcceptsWhatTheGeneralDecoderRefusesOrReadsItDifferently) {
   std::mt19937 random(20261225);
   int accepted = 0;
   for (int round = 0; round < 20000; ++round) {
-    std::string bytes = clean;
-    const int flips = 1 + static_cast<int>(random() % 3);
-    for (int i = 0; i < flips; ++i)
-      bytes[random() % bytes.size()] = static_cast<char>(random());
-    if (random() % 8 == 0) bytes.resize(random() % bytes.size());
-    std::string why;
-    // The session only hands over single values the structural check delimits.
-    const size_t length = MsgpackValueLength(bytes, kMaxFrameDepth, &why);
-    if (length == 0) continue;
-    bytes.resize(length);
+    const auto damaged = Damaged(clean, random);
+    if (!damaged) continue;
+    const std::string& bytes = *damaged;
     int32_t requestId = 0;
     RpcOp fast;
     if (!DecodeRpcOperation(bytes, &requestId, &fast)) continue;
@@ -274,15 +282,10 @@ TEST(RelayCodec, TheEventReaderNeverAcceptsWhatTheGeneralDecoderRefusesOrReadsIt
   std::mt19937 random(20261226);
   int accepted = 0;
   for (int round = 0; round < 20000; ++round) {
-    std::string bytes = clean;
-    const int flips = 1 + static_cast<int>(random() % 3);
-    for (int i = 0; i < flips; ++i)
-      bytes[random() % bytes.size()] = static_cast<char>(random());
-    if (random() % 8 == 0) bytes.resize(random() % bytes.size());
+    const auto damaged = Damaged(clean, random);
+    if (!damaged) continue;
+    const std::string& bytes = *damaged;
     std::string why;
-    const size_t length = MsgpackValueLength(bytes, kMaxFrameDepth, &why);
-    if (length == 0) continue;
-    bytes.resize(length);
     RpcEvent fast;
     if (!DecodeRpcEvent(bytes, &fast)) continue;
     ++accepted;
