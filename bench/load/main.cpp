@@ -13,6 +13,7 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,10 +84,9 @@ struct Stats {
 
 class Table : public std::enable_shared_from_this<Table> {
  public:
-  // The table's timer runs on `io`; its players are spread over `pool`.
-  Table(std::vector<std::unique_ptr<boost::asio::io_context>>& pool, boost::asio::io_context& io,
-        Stats& stats, int index, std::string room)
-      : pool_(pool), stats_(stats), index_(index), room_(std::move(room)), timer_(io) {}
+  // The table's timer and its players, each on a strand of its own, run on the shared `io`.
+  Table(boost::asio::io_context& io, Stats& stats, int index, std::string room)
+      : io_(io), stats_(stats), index_(index), room_(std::move(room)), timer_(boost::asio::make_strand(io)) {}
 
   void Start(const std::string& host, uint16_t port, const services::TicketAuthority& tickets,
              const std::string& app, const std::string& version) {
@@ -105,8 +105,7 @@ class Table : public std::enable_shared_from_this<Table> {
       handlers.onError = [weak](const std::string& why) {
         if (auto self = weak.lock()) self->Error(why);
       };
-      players_[seat] =
-          std::make_shared<LoadPlayer>(*pool_[(index_ * kSeats + seat) % pool_.size()], handlers);
+      players_[seat] = std::make_shared<LoadPlayer>(io_, handlers);
       const std::string id = "load-" + std::to_string(index_) + "-" + std::to_string(seat);
       players_[seat]->Start(
           host, port,
@@ -250,7 +249,7 @@ class Table : public std::enable_shared_from_this<Table> {
     ++move_;
   }
 
-  std::vector<std::unique_ptr<boost::asio::io_context>>& pool_;
+  boost::asio::io_context& io_;
   Stats& stats_;
   int index_;
   std::string room_;
@@ -327,24 +326,22 @@ int main(int argc, char** argv) {
     }
   }
 
-  // One io_context per thread, like the server, so the generator is not the bottleneck it measures.
-  std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
-  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+  // One io_context run by every thread, as in nats-fanout, so that both generators wake the server's
+  // writes alike: a single thread waits on the sockets at a time, and a burst of deliveries wakes it once
+  // instead of waking each thread that owns one of the sockets written. With a context per thread the
+  // server paid for about three times as many wake-ups of the generator.
+  boost::asio::io_context io(threads);
+  auto work = boost::asio::make_work_guard(io);
   std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) {
-    contexts.push_back(std::make_unique<boost::asio::io_context>(1));
-    work.push_back(boost::asio::make_work_guard(*contexts.back()));
-  }
-  for (auto& context : contexts)
-    pool.emplace_back([io = context.get()] { io->run(); });
+  for (int i = 0; i < threads; ++i)
+    pool.emplace_back([&io] { io.run(); });
 
   Stats stats;
   std::vector<std::shared_ptr<Table>> all;
   const std::string run = std::to_string(std::random_device{}());
   std::cerr << "seating " << tables << " tables on " << nodes.size() << " node(s)\n";
   for (int i = 0; i < tables; ++i) {
-    all.push_back(std::make_shared<Table>(contexts, *contexts[i % contexts.size()], stats, i,
-                                          "load-" + run + "-" + std::to_string(i)));
+    all.push_back(std::make_shared<Table>(io, stats, i, "load-" + run + "-" + std::to_string(i)));
     const auto& [host, port] = nodes[i % nodes.size()];
     all.back()->Start(host, port, *tickets, appId, version);
     if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -377,9 +374,8 @@ int main(int argc, char** argv) {
   for (auto& t : all)
     t->Stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  work.clear();
-  for (auto& context : contexts)
-    context->stop();
+  work.reset();
+  io.stop();
   for (auto& t : pool)
     t.join();
 
