@@ -47,6 +47,8 @@ WebSocketSession::WebSocketSession(ruvo::net::MaybeTlsStream stream, const WebSo
           "From the arrival of a frame to the end of the write of each message its handling sent",
           {{"path", path_}})) {
   open_.Add(1);
+  if (endpoint_.writeDelay.count() > 0)
+    writeBatch_ = &net::use_service<WriteBatch>(net::query(ws_.get_executor(), net::execution::context));
 }
 
 WebSocketSession::~WebSocketSession() {
@@ -143,6 +145,14 @@ void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bo
     if (takePosted_) return;
     takePosted_ = true;
   }
+  // From another thread, a connection that waits before writing anyway joins its thread's batch without
+  // waking that thread (unless no batch is due there).
+  // (A connection's executor is its I/O context's own, which knows whether this thread runs it.)
+  const auto* own = ws_.get_executor().target<net::io_context::executor_type>();
+  if (writeBatch_ && own && !own->running_in_this_thread()) {
+    writeBatch_->AddFromAnyThread(shared_from_this(), ws_.get_executor(), endpoint_.writeDelay);
+    return;
+  }
   net::post(ws_.get_executor(), [self = shared_from_this()] { self->TakeHandedOver(); });
 }
 
@@ -153,9 +163,7 @@ void WebSocketSession::TakeHandedOver() {
   // one write. Over loopback a write completes at once, so without the wait every message cost a system
   // call of its own.
   flushPosted_ = true;
-  if (endpoint_.writeDelay.count() > 0) {
-    if (!writeBatch_)
-      writeBatch_ = &net::use_service<WriteBatch>(net::query(ws_.get_executor(), net::execution::context));
+  if (writeBatch_) {
     writeBatch_->Add(shared_from_this(), ws_.get_executor(), endpoint_.writeDelay);
     return;
   }

@@ -84,7 +84,7 @@ class WebSocketSession : public WebSocketConnection,
   bool writing_ = false;
   bool accepted_ = false;  // the handshake's answer is written; before that a close only waits
   bool flushPosted_ = false;
-  WriteBatch* writeBatch_ = nullptr;  // this connection's I/O context's, once it waited on it
+  WriteBatch* writeBatch_ = nullptr;  // its I/O context's, where the endpoint has a write delay
   bool closeStarted_ = false;
   bool finished_ = false;
   std::optional<boost::beast::websocket::close_reason> closeReason_;

@@ -102,7 +102,11 @@ class ServerTest : public ::testing::Test {
     fanIn.factory = [](std::shared_ptr<WebSocketConnection> connection, const HttpRequest&) {
       return std::make_unique<FanInHandler>(std::move(connection));
     };
-    server_->AddWebSocket("/fan-in", std::move(fanIn));
+    server_->AddWebSocket("/fan-in", fanIn);
+    // The same with a write delay: the senders' threads hand the connection to its I/O thread's batch,
+    // short enough that batches flush while the senders still hand over.
+    fanIn.writeDelay = std::chrono::milliseconds(2);
+    server_->AddWebSocket("/fan-in-batched", std::move(fanIn));
     WebSocketEndpoint batched;
     batched.coalesceBinary = true;
     batched.writeDelay = kBatchedWriteDelay;
@@ -260,36 +264,42 @@ TEST_F(ServerTest, WebSocketTrafficIsCountedInTheMetrics) {
 }
 
 // Messages handed to one connection from several threads at once: none lost, none doubled, each thread's
-// in the order it sent them, however they were gathered into WebSocket messages.
+// in the order it sent them, however they were gathered into WebSocket messages. Twice, so that the second
+// burst also finds the connection idle, with or without a write delay.
 TEST_F(ServerTest, SendsFromManyThreadsArriveWholeAndInEachSendersOrder) {
-  auto& sent =
-      metrics::Registry::Global().CounterOf("ruvo_websocket_messages_sent_total", "", {{"path", "/fan-in"}});
-  const uint64_t sentBefore = sent.Value();
-  net::io_context io;
-  auto ws = OpenWebSocket(io, "/fan-in");
-  ws->binary(true);
-  ws->write(net::buffer(std::string("go")));
-  std::vector<int> next(FanInHandler::kThreads, 0);
-  int received = 0;
-  std::string pending;
-  while (received < FanInHandler::kThreads * FanInHandler::kPerThread) {
-    beast::flat_buffer buffer;
-    ws->read(buffer);
-    pending += beast::buffers_to_string(buffer.data());
-    for (size_t end; (end = pending.find(';')) != std::string::npos; pending.erase(0, end + 1)) {
-      const size_t colon = pending.find(':');
-      ASSERT_LT(colon, end) << pending;
-      const int thread = std::stoi(pending.substr(0, colon));
-      const int n = std::stoi(pending.substr(colon + 1, end - colon - 1));
-      ASSERT_EQ(n, next[thread]) << "thread " << thread;
-      ++next[thread];
-      ++received;
+  for (const char* path : {"/fan-in", "/fan-in-batched"}) {
+    SCOPED_TRACE(path);
+    auto& sent =
+        metrics::Registry::Global().CounterOf("ruvo_websocket_messages_sent_total", "", {{"path", path}});
+    const uint64_t sentBefore = sent.Value();
+    net::io_context io;
+    auto ws = OpenWebSocket(io, path);
+    ws->binary(true);
+    for (int round = 0; round < 2; ++round) {
+      ws->write(net::buffer(std::string("go")));
+      std::vector<int> next(FanInHandler::kThreads, 0);
+      int received = 0;
+      std::string pending;
+      while (received < FanInHandler::kThreads * FanInHandler::kPerThread) {
+        beast::flat_buffer buffer;
+        ws->read(buffer);
+        pending += beast::buffers_to_string(buffer.data());
+        for (size_t end; (end = pending.find(';')) != std::string::npos; pending.erase(0, end + 1)) {
+          const size_t colon = pending.find(':');
+          ASSERT_LT(colon, end) << pending;
+          const int thread = std::stoi(pending.substr(0, colon));
+          const int n = std::stoi(pending.substr(colon + 1, end - colon - 1));
+          ASSERT_EQ(n, next[thread]) << "thread " << thread;
+          ++next[thread];
+          ++received;
+        }
+      }
+      EXPECT_TRUE(pending.empty());
+      EXPECT_EQ(next, std::vector<int>(FanInHandler::kThreads, FanInHandler::kPerThread));
     }
+    EXPECT_EQ(sent.Value(), sentBefore + 2 * FanInHandler::kThreads * FanInHandler::kPerThread);
+    ws->close(websocket::close_code::normal);
   }
-  EXPECT_TRUE(pending.empty());
-  EXPECT_EQ(next, std::vector<int>(FanInHandler::kThreads, FanInHandler::kPerThread));
-  EXPECT_EQ(sent.Value(), sentBefore + FanInHandler::kThreads * FanInHandler::kPerThread);
-  ws->close(websocket::close_code::normal);
 }
 
 TEST_F(ServerTest, AWriteDelayGathersWhatTheNextMessagesSendIntoOneWrite) {
