@@ -148,9 +148,10 @@ void WebSocketSession::SendShared(std::shared_ptr<const std::string> message, bo
   // From another thread, a connection that waits before writing anyway joins its thread's batch without
   // waking that thread (unless no batch is due there).
   // (A connection's executor is its I/O context's own, which knows whether this thread runs it.)
-  const auto* own = ws_.get_executor().target<net::io_context::executor_type>();
+  const auto executor = ws_.get_executor();
+  const auto* own = executor.target<net::io_context::executor_type>();
   if (writeBatch_ && own && !own->running_in_this_thread()) {
-    writeBatch_->AddFromAnyThread(shared_from_this(), ws_.get_executor(), endpoint_.writeDelay);
+    writeBatch_->AddFromAnyThread(shared_from_this(), executor, endpoint_.writeDelay);
     return;
   }
   net::post(ws_.get_executor(), [self = shared_from_this()] { self->TakeHandedOver(); });
@@ -260,6 +261,8 @@ void WebSocketSession::OnWrite(beast::error_code ec) {
 
 void WebSocketSession::Close(uint16_t code, std::string reason) {
   net::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
+    // What was sent before leaves before the close frame, though it may still wait for a write batch.
+    self->Take();
     self->RequestClose(code, std::move(reason));
   });
 }

@@ -15,7 +15,8 @@ void WriteBatch::Add(std::shared_ptr<BatchedWriter> writer, const boost::asio::a
 }
 
 void WriteBatch::AddFromAnyThread(std::shared_ptr<BatchedWriter> writer,
-                                  const boost::asio::any_io_executor& executor, std::chrono::microseconds delay) {
+                                  const boost::asio::any_io_executor& executor,
+                                  std::chrono::microseconds delay) {
   {
     std::lock_guard lock(handOverMutex_);
     handedOver_.push_back(std::move(writer));

@@ -53,7 +53,7 @@ class WriteBatch : public boost::asio::execution_context::service {
   // Shared with the other threads.
   std::mutex handOverMutex_;
   std::vector<std::shared_ptr<BatchedWriter>> handedOver_;
-  bool flushDue_ = false;      // a flush is armed and has not yet taken `handedOver_`
+  bool flushDue_ = false;     // a flush is armed and has not yet taken `handedOver_`
   bool startPosted_ = false;  // a batch for `handedOver_` is on its way to the context's thread
 };
 

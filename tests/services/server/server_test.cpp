@@ -40,14 +40,22 @@ class EchoHandler : public WebSocketHandler {
 };
 
 // On "go", sends kPerThread messages "T:N;" from each of kThreads threads at once, the way the room
-// service's receivers get messages from many rooms' handlers.
+// service's receivers get messages from many rooms' handlers. On "last", sends "last;" and closes, from a
+// thread of its own.
 class FanInHandler : public WebSocketHandler {
  public:
   static constexpr int kThreads = 4;
   static constexpr int kPerThread = 500;
   explicit FanInHandler(std::shared_ptr<WebSocketConnection> connection)
       : connection_(std::move(connection)) {}
-  void OnMessage(std::string_view, bool) override {
+  void OnMessage(std::string_view message, bool) override {
+    if (message == "last") {
+      std::thread([connection = connection_] {
+        connection->Send("last;");
+        connection->Close(4001, "done");
+      }).join();
+      return;
+    }
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([this, t] {
@@ -298,7 +306,15 @@ TEST_F(ServerTest, SendsFromManyThreadsArriveWholeAndInEachSendersOrder) {
       EXPECT_EQ(next, std::vector<int>(FanInHandler::kThreads, FanInHandler::kPerThread));
     }
     EXPECT_EQ(sent.Value(), sentBefore + 2 * FanInHandler::kThreads * FanInHandler::kPerThread);
-    ws->close(websocket::close_code::normal);
+    // A close asked for from another thread leaves after what that thread sent before it.
+    ws->write(net::buffer(std::string("last")));
+    beast::flat_buffer buffer;
+    ws->read(buffer);
+    EXPECT_EQ(beast::buffers_to_string(buffer.data()), "last;");
+    beast::error_code ec;
+    ws->read(buffer, ec);
+    EXPECT_EQ(ec, websocket::error::closed);
+    EXPECT_EQ(ws->reason().code, 4001);
   }
 }
 
