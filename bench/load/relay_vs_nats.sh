@@ -6,9 +6,12 @@
 # Deliveries per second = rpc_per_s; the highest at p99_ms <= 20 with errors=0 is each server's figure.
 # server_cpu_pct: the server's CPU over the whole run, seating and closing included (200 = both cores busy).
 # This machine's speed drifts over minutes: compare the two servers within one run, over several runs.
-# LOAD_CPUS moves the load generators (default 4-11), e.g. onto cores no build is using while it runs.
+# LOAD_CPUS moves the load generators (default 4-11), e.g. onto cores no build is using while it runs;
+# LOAD_THREADS sets both generators' threads (default 8: with 4, ruvo-load itself started moves up to 15-25 ms
+# late at p99 from 75 000 deliveries/s, as much as the budget it measures).
 set -eu
 LOAD_CPUS=${LOAD_CPUS:-4-11}
+LOAD_THREADS=${LOAD_THREADS:-8}
 command -v nats-server >/dev/null || { echo "relay_vs_nats: nats-server is missing (apt-get install nats-server)" >&2; exit 2; }
 BIN=${1:-build/release}/bin
 TABLES=${2:-1000}
@@ -60,7 +63,7 @@ echo "$TABLES tables, $SECONDS_ s measured"
 for move in "$@"; do
   echo "move every $move ms"
   echo "  ruvo-server: $(measure "$RUVO_PID" taskset -c "$LOAD_CPUS" "$BIN/ruvo-load" --server "127.0.0.1:$PORT" \
-    --secret-file "$WORK/secret" --tables "$TABLES" --seconds "$SECONDS_" --move-ms "$move" --threads 4)"
+    --secret-file "$WORK/secret" --tables "$TABLES" --seconds "$SECONDS_" --move-ms "$move" --threads "$LOAD_THREADS")"
   echo "  nats-server: $(measure "$NATS_PID" taskset -c "$LOAD_CPUS" "$BIN/nats-fanout" --server "127.0.0.1:$NATS_PORT" \
-    --tables "$TABLES" --seconds "$SECONDS_" --move-ms "$move" --threads 4)"
+    --tables "$TABLES" --seconds "$SECONDS_" --move-ms "$move" --threads "$LOAD_THREADS")"
 done
