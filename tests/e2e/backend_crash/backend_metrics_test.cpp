@@ -23,9 +23,8 @@ std::pair<std::string, std::string> GetMetrics(uint16_t port) {
 }
 
 TEST(BackendMetrics, TheServerCountsItsRequestsByOperationAndStatus) {
-  const fs::path dir = fs::temp_directory_path() / ("ruvo-metrics-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const ScratchDir scratch("ruvo-metrics");
+  const fs::path& dir = scratch.path();
   const fs::path config = dir / "server.json";
   std::ofstream(config) << R"({"log_level": "warn"})";
   ServerProcess server(dir, config);
@@ -52,7 +51,6 @@ TEST(BackendMetrics, TheServerCountsItsRequestsByOperationAndStatus) {
        })
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << text;
   EXPECT_EQ(text.find("no-such-operation"), std::string::npos) << "an unknown operation gets no series";
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -18,9 +18,8 @@ TEST(BackendNodes, TwoNodesShareTheStoreAndTheTicketSecret) {
   test_support::PostgresCluster cluster;
   if (!cluster.Available()) GTEST_SKIP() << cluster.WhyNot();
   ASSERT_TRUE(cluster.CreateDatabase("nodes"));
-  const fs::path dir = fs::temp_directory_path() / ("ruvo-nodes-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const ScratchDir scratch("ruvo-nodes");
+  const fs::path& dir = scratch.path();
   const fs::path config = dir / "server.json";
   std::ofstream(config) << R"({"backend": {"rate_limit": {"burst": 100000, "per_second": 100000}}})";
   const fs::path secret = dir / "cluster_secret";
@@ -67,7 +66,6 @@ TEST(BackendNodes, TwoNodesShareTheStoreAndTheTicketSecret) {
   ASSERT_TRUE(stranger.Running());
   HttpSession c(stranger.Port());
   EXPECT_EQ(c.Post("/api/currency/add", {{"currency", "CN"}, {"amount", 1}}, ticket).first, 401);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -37,9 +37,8 @@ bool HealthyWithin(uint16_t port, std::chrono::milliseconds timeout) {
 }
 
 TEST(BackendStall, OtherRequestsAreServedWhileTheStoreWaits) {
-  const fs::path dir = fs::temp_directory_path() / ("ruvo-stall-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const ScratchDir scratch("ruvo-stall");
+  const fs::path& dir = scratch.path();
   const fs::path config = dir / "server.json";
   std::ofstream(config) << R"({"threads": 2, "backend": {"busy_timeout_ms": 60000,
                              "rate_limit": {"burst": 100000, "per_second": 100000}}})";
@@ -81,7 +80,6 @@ TEST(BackendStall, OtherRequestsAreServedWhileTheStoreWaits) {
   HttpSession http(server.Port());
   auto [status, body] = http.Post("/api/login", {{"customId", "patient-device"}});
   EXPECT_EQ(body["payload"]["currency"]["CN"], 1008);
-  fs::remove_all(dir);
 }
 
 }  // namespace

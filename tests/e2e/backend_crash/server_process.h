@@ -23,6 +23,28 @@ extern char** environ;
 
 namespace ruvo::e2e {
 
+// A test's own directory under /tmp, empty at the start and removed at the end. Declared before the
+// servers that write into it, it goes after they have stopped: removing it under a running server fails
+// with "Directory not empty" when the server writes a file meanwhile.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class ServerProcess {
  public:
   // Starts ruvo-server on an ephemeral port with `dataDir`, `configFile` and `extraArgs`; waits until it
