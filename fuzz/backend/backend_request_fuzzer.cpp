@@ -39,7 +39,8 @@ struct Harness {
     auto clock = backend::BackendClock::System();
     service = std::make_unique<backend::BackendService>(
         store, backend::TicketHooksFor(authority, clock.unixMs), options, clock);
-    auto login = nlohmann::json::parse(service->Handle({"login", R"({"customId":"fuzz-player"})", ""}).body);
+    auto login =
+        nlohmann::json::parse(service->Handle({"login", R"({"customId":"fuzz-player"})", "", ""}).body);
     ticket = login["sessionTicket"];
   }
 };
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const char* operation = kOperations[data[0] % std::size(kOperations)];
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-  auto reply = harness.service->Handle({operation, body, harness.ticket});
+  auto reply = harness.service->Handle({operation, body, harness.ticket, ""});
   auto parsed = nlohmann::json::parse(reply.body, nullptr, false);
   if (!parsed.is_object()) std::abort();
   if (reply.status != 200 &&
