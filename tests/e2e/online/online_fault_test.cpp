@@ -10,8 +10,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr milliseconds kLong{150000};
-
 struct Member {
   size_t client = 0;
   std::string room;

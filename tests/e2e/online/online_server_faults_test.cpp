@@ -13,7 +13,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr milliseconds kLong{150000};
 constexpr milliseconds kNow{1};
 
 std::string ReadFile(const std::filesystem::path& path) {

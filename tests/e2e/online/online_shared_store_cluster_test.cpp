@@ -22,7 +22,7 @@ using std::chrono::seconds;
 namespace chatwire = ruvo::wire::chat;
 using chat::testing::TestChatClient;
 
-constexpr const char* kClusterSecret = "shared-store-cluster-secret-0123456789";
+constexpr const char* kSharedStoreSecret = "shared-store-cluster-secret-0123456789";
 constexpr const char* kDatabase = "ruvo";
 constexpr int kStartingCoins = 1000;  // a new account's balance (backend.starting_coins)
 
@@ -42,7 +42,7 @@ class SharedStoreClusterTest : public OnlinePlayTest {
     redis_ = std::make_unique<test::RedisProcess>(dir_.filename().string());
     ASSERT_TRUE(redis_->Running());
     const std::filesystem::path secret = dir_ / "ticket_secret";
-    std::ofstream(secret) << kClusterSecret << "\n";
+    std::ofstream(secret) << kSharedStoreSecret << "\n";
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
 
     const json config = {{"log_level", "warn"},
@@ -224,7 +224,7 @@ TEST_F(SharedStoreClusterTest, NodeBKilledMidGameTellsItsPlayersWhileNodeAsTable
   const size_t a2 = Join(0, codeA, 1, 72), b2 = Join(0, codeB, 1, 72);
   for (size_t i : {a1, b1})
     ASSERT_TRUE(clients_[i]->WaitForLine("^turn ended$", milliseconds(60000))) << "client " << i;
-  ASSERT_EQ(ProbeJoin(nodes_[0]->Port(), codeB, kClusterSecret), wire::error::kRoomClosed)
+  ASSERT_EQ(ProbeJoin(nodes_[0]->Port(), codeB, kSharedStoreSecret), wire::error::kRoomClosed)
       << "asked through A, B's running table refuses a third";
   ASSERT_FALSE(clients_[a1]->WaitForLine("^game 1 ", milliseconds(1)))
       << "A's game ended before B died: the seeds no longer make a game long enough";
@@ -234,7 +234,7 @@ TEST_F(SharedStoreClusterTest, NodeBKilledMidGameTellsItsPlayersWhileNodeAsTable
   // was sent on to the dead node.
   const auto deadline = Clock::now() + seconds(20);
   int32_t answer = 0;
-  while ((answer = ProbeJoin(nodes_[0]->Port(), codeB, kClusterSecret)) != wire::error::kRoomNotFound &&
+  while ((answer = ProbeJoin(nodes_[0]->Port(), codeB, kSharedStoreSecret)) != wire::error::kRoomNotFound &&
          Clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(200));
   EXPECT_EQ(answer, wire::error::kRoomNotFound);

@@ -11,6 +11,9 @@
 
 namespace ruvo::e2e {
 
+// Long enough for a whole game on a loaded machine with sanitizers: a test that waits longer has hung.
+inline constexpr std::chrono::milliseconds kLong{150000};
+
 // Real seconds; the clients' clocks run `kScale` times faster, the server's do not.
 inline constexpr double kScale = 6;
 

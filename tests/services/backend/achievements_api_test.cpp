@@ -6,10 +6,6 @@ namespace ruvo::backend::testing {
 namespace {
 using nlohmann::json;
 
-int Code(const Reply& r) {
-  return r.body.value("code", 0);
-}
-
 class AchievementsApiTest : public BackendApiTest {
  protected:
   json Step(const std::string& id, int count) {

@@ -10,10 +10,6 @@ namespace ruvo::backend::testing {
 namespace {
 using nlohmann::json;
 
-int Code(const Reply& r) {
-  return r.body.value("code", 0);
-}
-
 class AdsApiTest : public BackendApiTest {
  protected:
   void Start() override {

@@ -7,10 +7,6 @@ namespace ruvo::backend::testing {
 namespace {
 using nlohmann::json;
 
-int Code(const Reply& r) {
-  return r.body.value("code", 0);
-}
-
 TEST_F(BackendApiTest, NewThenReturningLoginWithTheSameCustomId) {
   Start();
   json first = Login("device-0123456789abcdef");

@@ -24,6 +24,11 @@ struct Reply {
   bool replayed = false;  // Idempotent-Replayed (over HTTP only)
 };
 
+// The error code of a refused call, 0 for an accepted one.
+inline int Code(const Reply& r) {
+  return r.body.value("code", 0);
+}
+
 inline constexpr int64_t kStartMs = 1797984000LL * 1000;  // Wednesday 2026-12-23 00:00 UTC
 
 class BackendFixture : public ::testing::Test {

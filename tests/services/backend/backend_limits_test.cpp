@@ -12,10 +12,6 @@ namespace beast = boost::beast;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-int Code(const Reply& r) {
-  return r.body.value("code", 0);
-}
-
 struct RawAnswer {
   int status = 0;  // 0: no answer within the wait
   json body;

@@ -11,10 +11,6 @@ namespace ruvo::backend::testing {
 namespace {
 using nlohmann::json;
 
-int Code(const Reply& r) {
-  return r.body.value("code", 0);
-}
-
 class WheelApiTest : public BackendApiTest {
  protected:
   // The draws the service makes, in order; once they run out the first sector's draw.
